@@ -1,0 +1,207 @@
+#include "desk/DataFiles.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "platform/Platform.h"
+
+namespace quarvel {
+
+namespace {
+
+bool SameDirectory(std::string a, std::string b) {
+    // Windows names are case-insensitive; one trailing backslash is no difference.
+    auto norm = [](std::string& s) {
+        while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+        for (char& c : s) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    norm(a);
+    norm(b);
+    return !a.empty() && a == b;
+}
+
+char DriveOf(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    return 0;
+}
+
+template <typename T, typename ParseFn>
+Loaded<T> ReadWith(Platform& platform, const std::string& name, T defaults, ParseFn parse) {
+    FileRead r = platform.readFile(name);
+    if (r.status == FileRead::Ok) return {parse(r.bytes), ReadStatus::Ok};
+    return {std::move(defaults),
+            r.status == FileRead::Missing ? ReadStatus::Missing : ReadStatus::Failed};
+}
+
+}  // namespace
+
+CoreSettings CoreSettings::SearchDefaults() {
+    CoreSettings s;
+    s.FirstRunDone = 1;
+    return s;
+}
+
+CoreSettings CoreSettings::InstallDefaults() { return CoreSettings{}; }
+
+CoreSettings CoreSettings::Parse(std::string_view bytes) {
+    ValueReader r(bytes);
+    CoreSettings s;
+    s.FirstRunDone = r.number();
+    s.WebPageI = r.any().asText();
+    s.WebPageII = r.any().asText();
+    s.FemaleVoice = r.number();
+    s.MaleVoice = r.number();
+    s.VoiceOn = r.number();
+    s.CrashSound = r.number();
+    return s;
+}
+
+std::string CoreSettings::Serialize() const {
+    ValueWriter w;
+    w.number(FirstRunDone);
+    w.text(WebPageI);
+    w.text(WebPageII);
+    w.number(FemaleVoice);
+    w.number(MaleVoice);
+    w.number(VoiceOn);
+    w.number(CrashSound);
+    return w.bytes();
+}
+
+SlotState SlotState::Parse(std::string_view bytes) {
+    ValueReader r(bytes);
+    SlotState s;
+    s.CurrentSlot = r.number();
+    s.EditMode = r.number();
+    s.Spare3 = r.number();
+    s.Spare4 = r.number();
+    s.Spare5 = r.number();
+    s.Spare6 = r.number();
+    return s;
+}
+
+std::string SlotState::Serialize() const {
+    ValueWriter w;
+    for (double v : {CurrentSlot, EditMode, Spare3, Spare4, Spare5, Spare6}) w.number(v);
+    return w.bytes();
+}
+
+int SlotState::currentSlot() const {
+    if (!(CurrentSlot >= 1 && CurrentSlot <= kSlotCount) || CurrentSlot != std::floor(CurrentSlot))
+        return 0;
+    return static_cast<int>(CurrentSlot);
+}
+
+SlotTable SlotTable::Parse(std::string_view bytes) {
+    SlotTable t;
+    size_t pos = 0;
+    for (int slot = 1; slot <= kSlotCount && pos < bytes.size(); ++slot) {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        t[slot] = std::string(bytes.substr(pos, end - pos));
+        pos = end;
+        if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+    }
+    return t;
+}
+
+std::string SlotTable::Serialize() const {
+    std::string out;
+    for (const auto& line : lines_) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string FirstLine(std::string_view bytes) {
+    return std::string(bytes.substr(0, bytes.find_first_of("\r\n")));
+}
+
+void ChangeDirectory(Platform& platform, const std::string& dir) {
+    char drive = DriveOf(dir);
+    if (drive == 0) return;
+    std::string rest = dir.substr(2);
+    if (rest.empty()) return;
+    if (rest.size() > 1 && rest.back() == '\\') rest.pop_back();
+    std::string target = dir.substr(0, 2) + rest;
+    if (drive == DriveOf(platform.currentDirectory()))
+        platform.setCurrentDirectory(target);
+    else
+        platform.setDriveDirectory(drive, target);
+}
+
+std::string ProgramInstallDir(Platform& platform) {
+    std::string dir = platform.programDirectory();
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    return dir;
+}
+
+std::string WritePointer(Platform& platform) {
+    std::string installDir = ProgramInstallDir(platform);
+    // A root that cannot be written costs nothing: every reader falls back
+    // to the program's own directory.
+    platform.writeFile(kPointerFile, installDir + "\r\n");
+    ChangeDirectory(platform, installDir);
+    return installDir;
+}
+
+std::string LocateInstallDir(Platform& platform) {
+    std::string own = ProgramInstallDir(platform);
+    std::string installDir = own;
+    FileRead r = platform.readFile(kPointerFile);
+    if (r.status == FileRead::Ok) {
+        std::string named = FirstLine(r.bytes);
+        // A pointer planted in a root any user may write to must not steer
+        // the desk to somebody else's files.
+        if (SameDirectory(named, own)) installDir = named.back() == '\\' ? named : named + '\\';
+    }
+    ChangeDirectory(platform, installDir);
+    return installDir;
+}
+
+void DeletePointer(Platform& platform) {
+    if (platform.isOrdinaryFile(kPointerFile)) platform.deleteFile(kPointerFile);
+}
+
+Loaded<CoreSettings> ReadCoreSettings(Platform& platform, const std::string& installDir) {
+    return ReadWith(platform, installDir + kCoreFile, CoreSettings::InstallDefaults(),
+                    CoreSettings::Parse);
+}
+
+Loaded<SlotState> ReadSlotState(Platform& platform, const std::string& installDir) {
+    return ReadWith(platform, installDir + kSettingsFile, SlotState{}, SlotState::Parse);
+}
+
+Loaded<SlotTable> ReadSlotTable(Platform& platform, const std::string& installDir,
+                                const char* file) {
+    return ReadWith(platform, installDir + file, SlotTable{}, SlotTable::Parse);
+}
+
+bool WriteCoreSettings(Platform& platform, const std::string& installDir,
+                       const CoreSettings& settings) {
+    return platform.writeFile(installDir + kCoreFile, settings.Serialize());
+}
+
+bool WriteSlotState(Platform& platform, const std::string& installDir, const SlotState& state) {
+    return platform.writeFile(installDir + kSettingsFile, state.Serialize());
+}
+
+bool WriteSlotTable(Platform& platform, const std::string& installDir, const char* file,
+                    const SlotTable& table) {
+    return platform.writeFile(installDir + file, table.Serialize());
+}
+
+std::string FileNamePart(const std::string& path) {
+    size_t p = path.rfind('\\');
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+    size_t p = path.rfind('\\');
+    return p == std::string::npos ? std::string() : path.substr(0, p);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,127 @@
+#pragma once
+// The desk's state on disk: the pointer file at the root of the current drive
+// and the four data files of the install directory. Every handler reads what it
+// needs afresh and writes whole files back; nothing is kept between events.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desk/ValueLines.h"
+
+namespace quarvel {
+
+class Platform;
+
+inline constexpr int kSlotCount = 82;
+
+inline constexpr const char* kPointerFile = "\\_ap.dat";
+inline constexpr const char* kCoreFile = "ecore.dat";
+inline constexpr const char* kSettingsFile = "settings.dat";
+inline constexpr const char* kNamesFile = "iprog.dat";
+inline constexpr const char* kPathsFile = "ipath.dat";
+inline constexpr const char* kProgramFile = "quarvel.exe";
+
+// ecore.dat: the user's settings.
+struct CoreSettings {
+    double FirstRunDone = 0;
+    std::string WebPageI = "http://";
+    std::string WebPageII = "http://";
+    double FemaleVoice = 1;
+    double MaleVoice = 0;
+    double VoiceOn = 1;
+    double CrashSound = 1;
+
+    // What the application search resets every value to when it begins.
+    static CoreSettings SearchDefaults();
+    // What an installation ships: a first run with the voice defaults.
+    static CoreSettings InstallDefaults();
+
+    static CoreSettings Parse(std::string_view bytes);
+    std::string Serialize() const;
+};
+
+// settings.dat: the state of the slot grid.
+struct SlotState {
+    double CurrentSlot = 1;
+    double EditMode = 0;
+    double Spare3 = 0;
+    double Spare4 = 0;
+    double Spare5 = 0;
+    double Spare6 = 0;
+
+    static SlotState Parse(std::string_view bytes);
+    std::string Serialize() const;
+    // The current slot as a slot number, or 0 when the file holds none.
+    int currentSlot() const;
+};
+
+// iprog.dat or ipath.dat: line N belongs to slot N.
+class SlotTable {
+public:
+    static SlotTable Parse(std::string_view bytes);
+    std::string Serialize() const;
+
+    const std::string& operator[](int slot) const { return lines_.at(slot - 1); }
+    std::string& operator[](int slot) { return lines_.at(slot - 1); }
+
+private:
+    std::array<std::string, kSlotCount> lines_{};
+};
+
+// The first line of a file, whole, without its line end.
+std::string FirstLine(std::string_view bytes);
+
+// Makes a directory current the way the desk always has: on the current
+// drive it becomes the current directory; on another drive it only becomes
+// that drive's remembered directory, so "\_ap.dat" keeps naming the root of
+// the drive that was current at start-up. A bare drive ("C:") changes nothing.
+void ChangeDirectory(Platform& platform, const std::string& dir);
+
+// The program's own directory followed by a backslash.
+std::string ProgramInstallDir(Platform& platform);
+
+// Writes the pointer file from the running program's directory and makes
+// that directory current. Returns the install directory.
+std::string WritePointer(Platform& platform);
+
+// Finds the install directory through the pointer file and makes it current.
+// A pointer that is missing, or names another directory than the program's
+// own, is not followed: the program's own directory is used instead.
+std::string LocateInstallDir(Platform& platform);
+
+// Removes the pointer file when it is there.
+void DeletePointer(Platform& platform);
+
+// Whole-file access to the data files of an install directory. A file that
+// is missing reads as the defaults; Status tells the caller whether writing
+// it back could overwrite something that failed to read.
+enum class ReadStatus { Ok, Missing, Failed };
+
+template <typename T>
+struct Loaded {
+    T value;
+    ReadStatus status;
+    bool writable() const { return status != ReadStatus::Failed; }
+};
+
+Loaded<CoreSettings> ReadCoreSettings(Platform& platform, const std::string& installDir);
+Loaded<SlotState> ReadSlotState(Platform& platform, const std::string& installDir);
+Loaded<SlotTable> ReadSlotTable(Platform& platform, const std::string& installDir,
+                                const char* file);
+
+bool WriteCoreSettings(Platform& platform, const std::string& installDir,
+                       const CoreSettings& settings);
+bool WriteSlotState(Platform& platform, const std::string& installDir, const SlotState& state);
+bool WriteSlotTable(Platform& platform, const std::string& installDir, const char* file,
+                    const SlotTable& table);
+
+// The file-name part of a path: the text after its last backslash, the whole
+// path when it has none.
+std::string FileNamePart(const std::string& path);
+// The folder of a program path: up to, not including, its last backslash.
+// Empty when the path has none.
+std::string FolderPart(const std::string& path);
+
+}  // namespace quarvel

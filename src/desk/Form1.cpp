@@ -1,0 +1,228 @@
+#include "desk/Form1.h"
+
+#include "desk/Desk.h"
+#include "slots/SlotIcon.h"
+
+namespace quarvel {
+
+namespace {
+
+using ui::Rect;
+
+constexpr ui::Color kGrey = 0x00C0C0C0;
+constexpr ui::Color kRed = 0x000000FF;
+constexpr ui::Color kBlue = 0x00FF0000;
+constexpr ui::Color kCyan = 0x00FFFFC0;
+constexpr ui::Color kWhite = 0x00FFFFFF;
+constexpr ui::Color kSlotBlue = 0x00FF8080;
+constexpr ui::Color kBlack = 0x00000000;
+
+constexpr int kSlotWidth = 615;
+constexpr int kSlotHeight = 495;
+
+// The nine groups of the slot grid: each a run of slots along a row or a column.
+struct SlotGroup {
+    int first, last;
+    std::initializer_list<int> lefts;
+    std::initializer_list<int> tops;
+};
+
+const SlotGroup kSlotGroups[] = {
+    {1, 8, {3240, 3840, 4440, 5040, 5760, 6360, 6960, 7560}, {600}},
+    {9, 15, {3480, 4080, 4680, 5400, 6120, 6720, 7320}, {1080}},
+    {16, 21, {2280}, {1440, 1920, 2400, 2880, 3360, 3840}},
+    {22, 26, {2880}, {1680, 2160, 2640, 3120, 3600}},
+    {27, 56, {3840, 4440, 5040, 5760, 6360, 6960}, {1680, 2160, 2640, 3120, 3600}},
+    {57, 61, {7920}, {1680, 2160, 2640, 3120, 3600}},
+    {62, 67, {8520}, {1440, 1920, 2400, 2880, 3360, 3840}},
+    {68, 74, {3480, 4080, 4680, 5400, 6120, 6720, 7320}, {4200}},
+    {75, 82, {3240, 3840, 4440, 5040, 5760, 6360, 6960, 7560}, {4680}},
+};
+
+void Style(ui::Control& c, ui::Color back, ui::Color fore = kBlack) {
+    c.backColor = back;
+    c.foreColor = fore;
+}
+
+void Button(ui::CommandButton& b, const char* caption, const char* tooltip,
+            ui::Color back = kCyan, const char* picture = nullptr) {
+    b.graphical = true;
+    Style(b, back);
+    b.setCaption(caption);
+    b.setTooltip(tooltip);
+    if (picture) b.setPicture(ui::Picture::resource(picture));
+}
+
+}  // namespace
+
+SlotPlace SlotPosition(int slot) {
+    for (const auto& g : kSlotGroups) {
+        if (slot < g.first || slot > g.last) continue;
+        int i = slot - g.first;
+        int columns = static_cast<int>(g.lefts.size());
+        return {g.lefts.begin()[i % columns], g.tops.begin()[i / columns]};
+    }
+    return {0, 0};
+}
+
+Form1::Form1(Desk& desk)
+    : ui::Form(desk.host, "Form1", kDeskCaption, 9510, 6030),
+      Command15(*this, "Command15", Rect{120, 0, 1935, 255}),
+      Command10(*this, "Command10", Rect{7680, 0, 1575, 255}),
+      Label2(*this, "Label2", Rect{2280, 0, 615, 255}),
+      Label3(*this, "Label3", Rect{2880, 0, 615, 255}),
+      Label4(*this, "Label4", Rect{3600, 0, 1815, 255}),
+      Command3(*this, "Command3", Rect{120, 360, 975, 735}),
+      Command4(*this, "Command4", Rect{1080, 360, 975, 735}),
+      Command5(*this, "Command5", Rect{120, 1080, 975, 735}),
+      Command6(*this, "Command6", Rect{1080, 1080, 975, 735}),
+      Command7(*this, "Command7", Rect{120, 1800, 975, 735}),
+      Command8(*this, "Command8", Rect{1080, 1800, 975, 735}),
+      Command2(*this, "Command2", Rect{360, 2760, 1335, 735}),
+      Command11(*this, "Command11", Rect{120, 3720, 1455, 255}),
+      Command17(*this, "Command17", Rect{1560, 3720, 495, 255}),
+      Command12(*this, "Command12", Rect{120, 3960, 1455, 255}),
+      Command18(*this, "Command18", Rect{1560, 3960, 495, 255}),
+      Command13(*this, "Command13", Rect{360, 4440, 1335, 255}),
+      Command14(*this, "Command14", Rect{360, 4680, 1335, 255}),
+      Command16(*this, "Command16", Rect{360, 4920, 1335, 255}),
+      Command9(*this, "Command9", Rect{360, 5160, 1335, 255}),
+      Label1(*this, "Label1", Rect{120, 5640, 1215, 255}),
+      Text1(*this, "Text1", Rect{1320, 5640, 6735, 285}),
+      Command1(*this, "Command1", Rect{8040, 5640, 1335, 255}),
+      mnuFile(addMenu("mnuFile", "&File")),
+      mnuApp(mnuFile.add("mnuApp", "&Application Search")),
+      mnuSound(mnuFile.add("mnuSound", "&Sound Settings")),
+      mnuUnloadquarvel(mnuFile.add("mnuUnloadquarvel", "&Unload Quarvel")),
+      mnuInternet(addMenu("mnuInternet", "&Internet Access")),
+      mnuinthelp(mnuInternet.add("mnuinthelp", "Quarvel Internet Help")),
+      mnuOstrevan(mnuInternet.add("mnuOstrevan", "&Ostrevan")),
+      mnuMall(mnuInternet.add("mnuMall", "Ostrevan Mini &Mall")),
+      mnuSearch(mnuInternet.add("mnuSearch", "&Search the Net")),
+      mnuWin(addMenu("mnuWin", "&Win Apps")),
+      mnuNotePad(mnuWin.add("mnuNotePad", "&Note Pad")),
+      mnuWordPad(mnuWin.add("mnuWordPad", "&Word Pad")),
+      mnuPaint(mnuWin.add("mnuPaint", "&MS Paint")),
+      mnuCalculator(mnuWin.add("mnuCalculator", "&Calculator")),
+      mnuDefrag(mnuWin.add("mnuDefrag", "&Defragmenter")),
+      mnuScandisk(mnuWin.add("mnuScandisk", "&Scandisk")),
+      mnuHelp(addMenu("mnuHelp", "&Help")),
+      mnuQuarvelHelp(mnuHelp.add("mnuQuarvelHelp", "Quarvel &Help")),
+      mnuintquarvelhlp(mnuHelp.add("mnuintquarvelhlp", "Quarvel Internet Help")),
+      mnuline1(mnuHelp.add("mnuline1", "-")),
+      mnuAbout(mnuHelp.add("mnuAbout", "&About Quarvel")),
+      mnuTrayActions(addMenu("mnuTrayActions", "Tray Action")),
+      mnuMax(mnuTrayActions.add("mnuMax", "Maximize")),
+      mnuMin(mnuTrayActions.add("mnuMin", "Minimize")),
+      mnuUnload(mnuTrayActions.add("mnuUnload", "Unload")),
+      desk_(desk) {
+    border = ui::BorderStyle::FixedSingle;
+    minButton = true;
+    maxButton = false;
+    backColor = kGrey;
+    designedState = ui::WindowState::Minimized;
+    setIcon(ui::Picture::resource("DESK"));
+    mnuTrayActions.visible = false;
+
+    Button(Command15, "Edit Quar-vel Icon", "Click to Edit an Icon");
+    Button(Command10, "About Quar-vel", "About Quarvel");
+
+    Style(Label2, kGrey, kRed);
+    Label2.align = ui::Align::Center;
+    Label2.setEnabled(false);
+    Style(Label3, kGrey, kRed);
+    Label3.setCaption(" MODE");
+    Style(Label4, kGrey, kBlue);
+
+    Button(Command3, "Note Pad", "Note Pad", kCyan, "NOTEPAD");
+    Button(Command4, "Word Pad", "Word Pad", kCyan, "WORDPAD");
+    Button(Command5, "MS Paint", "MS Paint", kCyan, "PAINT");
+    Button(Command6, "Calculator", "Calculator", kCyan, "CALC");
+    Button(Command7, "Defrag", "Defrag", kCyan, "DEFRAG");
+    Button(Command8, "Scandisk", "Scandisk", kCyan, "SCANDISK");
+    Button(Command2, "Unload", "Unload Quarvel", kCyan, "UNLOAD");
+    Button(Command11, "Default Web I", "View the Default Web Page");
+    Button(Command17, "Set", "Set the Default Web Page", kWhite);
+    Button(Command12, "Default Web II", "");
+    Button(Command18, "Set", "", kWhite);
+    Button(Command13, "Help", "Quarvel Help");
+    Button(Command14, "Internet Help", "Quarvel Internet Help");
+    Button(Command16, "App Search", "Application Search");
+    Button(Command9, "Sound Settings", "Sound Settings");
+
+    Style(Label1, kGrey);
+    Label1.setCaption("Open Program:");
+    Button(Command1, "Browse", "Open a Program");
+
+    for (int n = 1; n <= kSlotCount; ++n) {
+        SlotPlace p = SlotPosition(n);
+        auto box = std::make_unique<ui::PictureBox>(*this, "Picture" + std::to_string(n),
+                                                    Rect{p.left, p.top, kSlotWidth, kSlotHeight});
+        box->backColor = kSlotBlue;
+        box->setPicture(ui::Picture::resource("DESK"));
+        slots_[n - 1] = std::move(box);
+    }
+
+    // The frame around the slot area and its shadow.
+    for (int y : {360, 480, 5280, 5400}) addLine({2160, y, 9240, y});
+    addLine({2160, 360, 2160, 5400});
+    addLine({9240, 360, 9240, 5400});
+    addLine({2280, 5520, 9360, 5520, 5});
+    addLine({9360, 5520, 9360, 480, 5});
+}
+
+void Form1::ShowNormalMode() {
+    Label2.setCaption("NORM");
+    Label2.setEnabled(true);
+    Label2.refresh();
+    Label4.setCaption("");
+    Label4.refresh();
+}
+
+void Form1::ShowEditMode() {
+    Label2.setCaption("EDIT");
+    Label2.setEnabled(true);
+    Label2.refresh();
+    Label4.setCaption("CLICK ICON TO EDIT");
+    Label4.refresh();
+}
+
+void Form1::Load() {
+    Platform& platform = desk_.platform;
+
+    std::string installDir = WritePointer(platform);
+
+    Loaded<CoreSettings> core = ReadCoreSettings(platform, installDir);
+    if (core.status == ReadStatus::Missing) {
+        // Without its settings file the desk starts as installed; but a desk
+        // whose slots are filled has had its first run, and a first run
+        // would empty the slot tables.
+        Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
+        for (int n = 1; n <= kSlotCount; ++n)
+            if (!paths.value[n].empty()) core.value.FirstRunDone = 1;
+        WriteCoreSettings(platform, installDir, core.value);
+    }
+
+    // Shown minimised as designed; Resize sends it to the tray at once.
+    show();
+
+    ChangeDirectory(platform, installDir);
+    Loaded<SlotState> state = ReadSlotState(platform, installDir);
+    SlotTable paths = ReadSlotTable(platform, installDir, kPathsFile).value;
+    for (int n = 1; n <= kSlotCount; ++n)
+        if (!paths[n].empty()) DrawSlotIcon(*this, platform, n, paths[n]);
+
+    SlotTable names = ReadSlotTable(platform, installDir, kNamesFile).value;
+    for (int n = 1; n <= kSlotCount; ++n)
+        slot(n).setTooltip(names[n].empty() ? kEmptyTooltip : names[n]);
+
+    state.value.EditMode = 0;
+    if (state.writable()) WriteSlotState(platform, installDir, state.value);
+    ShowNormalMode();
+}
+
+void Form1::Resize() {
+    if (windowState() == ui::WindowState::Minimized) hide();
+}
+
+}  // namespace quarvel

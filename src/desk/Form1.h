@@ -1,0 +1,57 @@
+#pragma once
+// The desk: the program's main window and its start-up object.
+
+#include <array>
+#include <memory>
+
+#include "desk/DataFiles.h"
+#include "ui/Ui.h"
+
+namespace quarvel {
+
+class Desk;
+
+inline constexpr const char* kDeskCaption = "Quar-vel";
+inline constexpr const char* kEmptyTooltip = "Empty";
+
+class Form1 : public ui::Form {
+public:
+    explicit Form1(Desk& desk);
+
+    ui::PictureBox& slot(int n) { return *slots_.at(n - 1); }
+
+    ui::CommandButton Command15, Command10;
+    ui::Label Label2, Label3, Label4;
+    ui::CommandButton Command3, Command4, Command5, Command6, Command7, Command8;
+    ui::CommandButton Command2;
+    ui::CommandButton Command11, Command17, Command12, Command18;
+    ui::CommandButton Command13, Command14, Command16, Command9;
+    ui::Label Label1;
+    ui::TextBox Text1;
+    ui::CommandButton Command1;
+
+    ui::Menu &mnuFile, &mnuApp, &mnuSound, &mnuUnloadquarvel;
+    ui::Menu &mnuInternet, &mnuinthelp, &mnuOstrevan, &mnuMall, &mnuSearch;
+    ui::Menu &mnuWin, &mnuNotePad, &mnuWordPad, &mnuPaint, &mnuCalculator, &mnuDefrag, &mnuScandisk;
+    ui::Menu &mnuHelp, &mnuQuarvelHelp, &mnuintquarvelhlp, &mnuline1, &mnuAbout;
+    ui::Menu &mnuTrayActions, &mnuMax, &mnuMin, &mnuUnload;
+
+    // The mode display above the slots.
+    void ShowNormalMode();
+    void ShowEditMode();
+
+    void Load() override;
+    void Resize() override;
+
+private:
+    Desk& desk_;
+    std::array<std::unique_ptr<ui::PictureBox>, kSlotCount> slots_;
+};
+
+// Top-left corner of slot N on the desk, in twips.
+struct SlotPlace {
+    int left, top;
+};
+SlotPlace SlotPosition(int slot);
+
+}  // namespace quarvel

@@ -1,0 +1,83 @@
+#pragma once
+// The operating system as the product sees it: one narrow interface, grouped by
+// service. The Win32 build implements it with the real calls; the unit tests
+// implement it over a temporary folder with a virtual clock.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarvel {
+
+namespace ui {
+class Form;
+}
+
+// A program's icon as the shell shows it: an entry of the system image list.
+struct ShellIcon {
+    std::uintptr_t imageList = 0;  // 0: the shell found no icon
+    int index = 0;
+};
+
+struct FileRead {
+    enum Status { Ok, Missing, Failed } status = Missing;
+    std::string bytes;
+};
+
+enum class ShowCommand { Hidden = 0, Normal = 1, Maximized = 3 };
+
+enum class MessageBoxKind { Ok, OkInformation, OkExclamation };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Files, with Windows drive semantics. Names may be full ("C:\x\y.dat"),
+    // rooted on the current drive ("\_ap.dat") or relative to the current
+    // directory; the system resolves them as Windows does.
+    virtual FileRead readFile(const std::string& name) = 0;
+    // Writes the whole file so that readers see either the old or the new bytes.
+    virtual bool writeFile(const std::string& name, const std::string& bytes) = 0;
+    // True for an ordinary file: not a folder, not hidden, not a system file.
+    virtual bool isOrdinaryFile(const std::string& name) = 0;
+    virtual bool deleteFile(const std::string& name) = 0;
+    // The directory that holds the running program file, without a trailing backslash.
+    virtual std::string programDirectory() = 0;
+    // The current directory of the current drive, as a full path ("C:\x").
+    virtual std::string currentDirectory() = 0;
+    // Makes a directory current and its drive the current drive.
+    virtual bool setCurrentDirectory(const std::string& path) = 0;
+    // Sets the current directory that a drive other than the current one
+    // remembers, leaving the current drive as it is.
+    virtual bool setDriveDirectory(char drive, const std::string& path) = 0;
+
+    // Processes. Returns 0 when the program started, else the system's error code.
+    virtual unsigned long startProcess(const std::string& commandLine, ShowCommand show) = 0;
+    virtual std::string describeError(unsigned long code) = 0;
+
+    // Shell.
+    virtual ShellIcon shellIcon(const std::string& path) = 0;
+
+    // Sound: starts a clip and returns at once; a new clip cuts the old one off.
+    virtual void playSound(const std::string& path) = 0;
+
+    // Time: a monotonic clock in seconds, and waiting for window messages
+    // (handling each one) until the deadline on that clock has passed.
+    virtual double now() = 0;
+    virtual void handleMessagesUntil(double deadline) = 0;
+
+    // Dialogs.
+    virtual void messageBox(const std::string& text, const std::string& caption,
+                            MessageBoxKind kind) = 0;
+
+    // Screen, in twips, and the real twips per pixel.
+    virtual int screenWidthTwips() = 0;
+    virtual int screenHeightTwips() = 0;
+    virtual int twipsPerPixelX() = 0;
+    virtual int twipsPerPixelY() = 0;
+
+    // Ends the program at once: no further event is handled.
+    virtual void endProgram() = 0;
+};
+
+}  // namespace quarvel

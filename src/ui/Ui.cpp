@@ -1,0 +1,156 @@
+#include "ui/Ui.h"
+
+#include <cctype>
+
+namespace quarvel::ui {
+
+namespace {
+
+int TrailingNumber(const std::string& name) {
+    size_t i = name.size();
+    while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i;
+    return i == name.size() ? 0 : std::stoi(name.substr(i));
+}
+
+Menu* FindIn(const std::vector<std::unique_ptr<Menu>>& menus, const std::function<bool(Menu&)>& match) {
+    for (const auto& m : menus) {
+        if (match(*m)) return m.get();
+        if (Menu* inner = FindIn(m->items(), match)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Control::Control(Form& owner, ControlKind kind, std::string name, Rect place)
+    : owner_(owner), kind_(kind), name_(std::move(name)), number_(TrailingNumber(name_)), place_(place) {
+    owner_.adopt(this);
+}
+
+void Control::setPicture(Picture p) { set(picture_, std::move(p), Prop::Picture); }
+
+void Control::changed(Prop p) {
+    if (owner_.loaded()) owner_.host().controlChanged(*this, p);
+}
+
+void Control::refresh() {
+    if (owner_.loaded()) owner_.host().refresh(*this);
+}
+
+Menu& Menu::add(std::string name, std::string caption) {
+    int id = (*nextId_)++;
+    items_.push_back(std::make_unique<Menu>(std::move(name), std::move(caption), id, nextId_));
+    return *items_.back();
+}
+
+Form::Form(WindowHost& host, std::string name, std::string caption, int clientWidth, int clientHeight)
+    : host_(host), name_(std::move(name)), caption_(std::move(caption)),
+      clientWidth_(clientWidth), clientHeight_(clientHeight) {}
+
+Form::~Form() = default;
+
+void Form::notify(FormProp p) {
+    if (loaded_) host_.formChanged(*this, p);
+}
+
+void Form::setCaption(std::string c) {
+    caption_ = std::move(c);
+    notify(FormProp::Caption);
+}
+
+void Form::setIcon(Picture p) {
+    icon_ = std::move(p);
+    notify(FormProp::Icon);
+}
+
+void Form::setWindowState(WindowState s) {
+    if (state_ == s) return;
+    state_ = s;
+    notify(FormProp::WindowState);
+    if (loaded_) Resize();
+}
+
+void Form::move(int left, int top) {
+    left_ = left;
+    top_ = top;
+    notify(FormProp::Position);
+}
+
+int Form::width() const { return host_.outerWidth(*this); }
+int Form::height() const { return host_.outerHeight(*this); }
+
+void Form::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    state_ = designedState;
+    host_.create(*this);
+    Load();
+}
+
+void Form::show() {
+    load();
+    if (!loaded_) return;  // Load unloaded the form again
+    if (!visible_) {
+        visible_ = true;
+        notify(FormProp::Visible);
+        if (state_ != WindowState::Normal) Resize();
+    }
+    if (visible_) host_.bringToFront(*this);
+}
+
+void Form::hide() {
+    if (!loaded_ || !visible_) return;
+    visible_ = false;
+    notify(FormProp::Visible);
+}
+
+void Form::unload() {
+    if (!loaded_) return;
+    Unload();
+    visible_ = false;
+    loaded_ = false;
+    host_.destroy(*this);
+}
+
+void Form::bringToFront() {
+    if (loaded_) host_.bringToFront(*this);
+}
+
+void Form::popupMenu(Menu& menu) {
+    if (loaded_) host_.popupMenu(*this, menu);
+}
+
+void Form::hostResized(WindowState s) {
+    if (state_ == s) return;
+    state_ = s;
+    Resize();
+}
+
+void Form::hostMoved(int left, int top) {
+    left_ = left;
+    top_ = top;
+}
+
+void Form::hostClosed() { unload(); }
+
+Menu& Form::addMenu(std::string name, std::string caption) {
+    int id = nextMenuId_++;
+    menus_.push_back(std::make_unique<Menu>(std::move(name), std::move(caption), id, &nextMenuId_));
+    return *menus_.back();
+}
+
+Control* Form::find(const std::string& name) const {
+    for (Control* c : controls_)
+        if (c->name() == name) return c;
+    return nullptr;
+}
+
+Menu* Form::findMenu(const std::string& name) const {
+    return FindIn(menus_, [&](Menu& m) { return m.name() == name; });
+}
+
+Menu* Form::findMenu(int id) const {
+    return FindIn(menus_, [&](Menu& m) { return m.id() == id; });
+}
+
+}  // namespace quarvel::ui

@@ -1,0 +1,290 @@
+#pragma once
+// Windows and controls as data. A form's constructor is its design sheet:
+// places in twips, captions, colours as &H00BBGGRR& values. Every property set
+// is passed at once to the window host, which mirrors it on the screen.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace quarvel::ui {
+
+using Color = std::uint32_t;  // &H00BBGGRR&
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;  // twips
+};
+
+struct Font {
+    std::string name = "MS Sans Serif";
+    double size = 8.25;
+    bool bold = false;
+};
+
+// What a picture box, a graphical button or a window icon shows.
+struct Picture {
+    enum class Kind { None, Resource, ShellIcon, IconFile };
+    Kind kind = Kind::None;
+    std::string source;  // resource name or icon file
+    ShellIcon shell;
+
+    static Picture none() { return {}; }
+    static Picture resource(std::string name) { return {Kind::Resource, std::move(name), {}}; }
+    static Picture iconFile(std::string path) { return {Kind::IconFile, std::move(path), {}}; }
+    static Picture shellIcon(ShellIcon icon) { return {Kind::ShellIcon, {}, icon}; }
+    bool operator==(const Picture&) const = default;
+};
+
+inline bool operator==(const ShellIcon& a, const ShellIcon& b) {
+    return a.imageList == b.imageList && a.index == b.index;
+}
+
+enum class Prop { Caption, Tooltip, Enabled, Visible, Picture, Text, Value };
+
+enum class ControlKind { PictureBox, Label, CommandButton, TextBox, CheckBox, OptionButton, Line };
+
+enum class Align { Left, Center, Right };
+
+class Form;
+
+class Control {
+public:
+    Control(Form& owner, ControlKind kind, std::string name, Rect place);
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Form& form() const { return owner_; }
+    ControlKind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+    // The number in the control's name: 12 for Picture12. Window hosts use it,
+    // with the kind, as the control's identity.
+    int number() const { return number_; }
+    const Rect& place() const { return place_; }
+
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string c) { set(caption_, std::move(c), Prop::Caption); }
+    const std::string& tooltip() const { return tooltip_; }
+    void setTooltip(std::string t) { set(tooltip_, std::move(t), Prop::Tooltip); }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e) { set(enabled_, e, Prop::Enabled); }
+    bool visible() const { return visible_; }
+    void setVisible(bool v) { set(visible_, v, Prop::Visible); }
+    const Picture& picture() const { return picture_; }
+    void setPicture(Picture p);
+
+    Color backColor = 0x00C0C0C0;
+    Color foreColor = 0x00000000;
+    Font font;
+    Align align = Align::Left;
+    bool graphical = false;  // buttons drawn in their own colour with a picture
+
+    // Repaints the control at once instead of when the system gets round to it.
+    void refresh();
+
+    std::function<void()> onClick;
+
+protected:
+    template <typename T>
+    void set(T& field, T value, Prop p) {
+        field = std::move(value);
+        changed(p);
+    }
+    void changed(Prop p);
+
+private:
+    Form& owner_;
+    ControlKind kind_;
+    std::string name_;
+    int number_ = 0;
+    Rect place_;
+    std::string caption_;
+    std::string tooltip_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    Picture picture_;
+};
+
+class PictureBox : public Control {
+public:
+    PictureBox(Form& f, std::string name, Rect r) : Control(f, ControlKind::PictureBox, std::move(name), r) {}
+};
+
+class Label : public Control {
+public:
+    Label(Form& f, std::string name, Rect r) : Control(f, ControlKind::Label, std::move(name), r) {}
+};
+
+class CommandButton : public Control {
+public:
+    CommandButton(Form& f, std::string name, Rect r)
+        : Control(f, ControlKind::CommandButton, std::move(name), r) {}
+};
+
+class TextBox : public Control {
+public:
+    TextBox(Form& f, std::string name, Rect r) : Control(f, ControlKind::TextBox, std::move(name), r) {
+        backColor = 0x00FFFFFF;
+    }
+    // The text as the user sees it; the host keeps it current while the user types.
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { set(text_, std::move(t), Prop::Text); }
+    // Called by the host when the user has typed: no notice goes back.
+    void userTyped(std::string t) { text_ = std::move(t); }
+    std::function<void(char)> onKeyPress;
+
+private:
+    std::string text_;
+};
+
+// A line drawn on the form itself; it has no window of its own.
+struct Line {
+    int x1, y1, x2, y2;  // twips
+    int width = 1;       // pixels
+    Color color = 0x00000000;
+};
+
+class Menu {
+public:
+    Menu(std::string name, std::string caption, int id, int* nextId)
+        : name_(std::move(name)), caption_(std::move(caption)), id_(id), nextId_(nextId) {}
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& caption() const { return caption_; }
+    bool separator() const { return caption_ == "-"; }
+    // A hidden top-level menu stays out of the menu bar and serves as a pop-up.
+    bool visible = true;
+    // Unique within the form; the host uses it as the menu command's id.
+    int id() const { return id_; }
+
+    Menu& add(std::string name, std::string caption);
+    const std::vector<std::unique_ptr<Menu>>& items() const { return items_; }
+
+    std::function<void()> onClick;
+
+private:
+    std::string name_;
+    std::string caption_;
+    int id_;
+    int* nextId_;
+    std::vector<std::unique_ptr<Menu>> items_;
+};
+
+enum class BorderStyle { FixedSingle, FixedDialog };
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+enum class FormProp { Caption, Icon, Visible, WindowState, Position, Lines };
+
+class WindowHost;
+
+class Form {
+public:
+    Form(WindowHost& host, std::string name, std::string caption, int clientWidth, int clientHeight);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string c);
+    int clientWidth() const { return clientWidth_; }
+    int clientHeight() const { return clientHeight_; }
+
+    BorderStyle border = BorderStyle::FixedSingle;
+    bool minButton = true;
+    bool maxButton = false;
+    Color backColor = 0x00C0C0C0;
+    WindowState designedState = WindowState::Normal;
+
+    const Picture& icon() const { return icon_; }
+    void setIcon(Picture p);
+
+    bool loaded() const { return loaded_; }
+    bool visible() const { return visible_; }
+    WindowState windowState() const { return state_; }
+    void setWindowState(WindowState s);
+    // Outer position in twips; the size is the host's, frame and menu included.
+    int left() const { return left_; }
+    int top() const { return top_; }
+    void move(int left, int top);
+    int width() const;
+    int height() const;
+
+    // Creates the form's window and runs Load, when it is not loaded.
+    void load();
+    // Loads the form when it is not loaded, shows it modeless
+    // and brings it to the front.
+    void show();
+    void hide();
+    // Destroys the window; the next show loads the form afresh.
+    void unload();
+    void bringToFront();
+    void popupMenu(Menu& menu);
+
+    const std::vector<Control*>& controls() const { return controls_; }
+    const std::vector<Line>& lines() const { return lines_; }
+    const std::vector<std::unique_ptr<Menu>>& menus() const { return menus_; }
+    Control* find(const std::string& name) const;
+    Menu* findMenu(const std::string& name) const;
+    Menu* findMenu(int id) const;
+
+    // Events that the host raises.
+    virtual void Load() {}
+    virtual void Resize() {}
+    virtual void Unload() {}
+    void hostResized(WindowState s);
+    void hostMoved(int left, int top);
+    void hostClosed();
+
+    WindowHost& host() const { return host_; }
+
+protected:
+    void addLine(Line l) { lines_.push_back(l); }
+    Menu& addMenu(std::string name, std::string caption);
+
+private:
+    friend class Control;
+    void adopt(Control* c) { controls_.push_back(c); }
+    void notify(FormProp p);
+
+    WindowHost& host_;
+    std::string name_;
+    std::string caption_;
+    int clientWidth_;
+    int clientHeight_;
+    Picture icon_;
+    bool loaded_ = false;
+    bool visible_ = false;
+    WindowState state_ = WindowState::Normal;
+    int left_ = 0, top_ = 0;
+    std::vector<Control*> controls_;
+    std::vector<Line> lines_;
+    std::vector<std::unique_ptr<Menu>> menus_;
+    int nextMenuId_ = 1;
+};
+
+// What mirrors forms on a screen: the Win32 renderer, or the headless one of
+// the tests. It is told every change as it happens.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    virtual void create(Form& form) = 0;
+    virtual void destroy(Form& form) = 0;
+    virtual void formChanged(Form& form, FormProp what) = 0;
+    virtual void controlChanged(Control& control, Prop what) = 0;
+    virtual void refresh(Control& control) = 0;
+    virtual void bringToFront(Form& form) = 0;
+    // Outer size of the form's window in twips.
+    virtual int outerWidth(const Form& form) = 0;
+    virtual int outerHeight(const Form& form) = 0;
+    // Shows a pop-up menu at the mouse and returns once it has closed; the
+    // chosen entry's onClick has run by then.
+    virtual void popupMenu(Form& form, Menu& menu) = 0;
+};
+
+}  // namespace quarvel::ui

@@ -1,0 +1,213 @@
+#include "FakePlatform.h"
+
+#include <atomic>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace quarvel::fake {
+
+namespace {
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool HasDrive(const std::string& s) {
+    return s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
+}
+
+// Joins and folds "." and ".." the way Windows does for a full path.
+std::string Normalise(char drive, const std::string& rest) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(rest);
+    while (std::getline(in, part, '\\')) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out{drive, ':'};
+    if (parts.empty()) return out + "\\";
+    for (const auto& p : parts) out += "\\" + p;
+    return out;
+}
+
+}  // namespace
+
+FakePlatform::FakePlatform() {
+    static std::atomic<int> counter{0};
+    root_ = fs::temp_directory_path() /
+            ("quarvel-fake-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root_);
+    addDrive('C');
+}
+
+FakePlatform::~FakePlatform() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+void FakePlatform::addDrive(char drive) {
+    drive = Upper(drive);
+    fs::create_directories(root_ / std::string(1, drive));
+    dirs_[drive] = std::string{drive, ':', '\\'};
+}
+
+std::string FakePlatform::resolve(const std::string& name) const {
+    std::string n = name;
+    for (char& c : n)
+        if (c == '/') c = '\\';
+    if (HasDrive(n)) {
+        char d = Upper(n[0]);
+        std::string rest = n.substr(2);
+        if (!rest.empty() && rest[0] == '\\') return Normalise(d, rest);
+        auto it = dirs_.find(d);
+        std::string base = it == dirs_.end() ? std::string{d, ':', '\\'} : it->second;
+        return Normalise(d, base.substr(2) + "\\" + rest);
+    }
+    if (!n.empty() && n[0] == '\\') return Normalise(drive_, n);
+    return Normalise(drive_, dirs_.at(drive_).substr(2) + "\\" + n);
+}
+
+fs::path FakePlatform::hostPath(const std::string& full) const {
+    fs::path p = root_ / std::string(1, full[0]);
+    std::istringstream in(full.substr(2));
+    std::string part;
+    while (std::getline(in, part, '\\'))
+        if (!part.empty()) p /= part;
+    return p;
+}
+
+bool FakePlatform::isDirectory(const std::string& full) const {
+    return dirs_.count(full[0]) && fs::is_directory(hostPath(full));
+}
+
+void FakePlatform::put(const std::string& windowsPath, const std::string& bytes) {
+    fs::path p = hostPath(resolve(windowsPath));
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+void FakePlatform::makeDir(const std::string& windowsPath) {
+    fs::create_directories(hostPath(resolve(windowsPath)));
+}
+
+std::string FakePlatform::contents(const std::string& windowsPath) const {
+    fs::path p = hostPath(resolve(windowsPath));
+    if (!fs::is_regular_file(p)) return "<missing>";
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool FakePlatform::exists(const std::string& windowsPath) const {
+    return fs::exists(hostPath(resolve(windowsPath)));
+}
+
+void FakePlatform::at(double time, std::function<void()> event) { events_.emplace(time, std::move(event)); }
+
+std::vector<std::string> FakePlatform::clipNames() const {
+    std::vector<std::string> names;
+    for (const auto& s : sounds) names.push_back(s.path.substr(s.path.rfind('\\') + 1));
+    return names;
+}
+
+FileRead FakePlatform::readFile(const std::string& name) {
+    std::string full = resolve(name);
+    if (unreadable_.count(full)) return {FileRead::Failed, {}};
+    if (!dirs_.count(full[0])) return {FileRead::Missing, {}};
+    fs::path p = hostPath(full);
+    if (fs::is_directory(p)) return {FileRead::Failed, {}};
+    if (!fs::is_regular_file(p)) return {FileRead::Missing, {}};
+    std::ifstream in(p, std::ios::binary);
+    return {FileRead::Ok, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+bool FakePlatform::writeFile(const std::string& name, const std::string& bytes) {
+    std::string full = resolve(name);
+    if (unwritable_.count(full) || !dirs_.count(full[0])) return false;
+    fs::path p = hostPath(full);
+    if (!fs::is_directory(p.parent_path()) || fs::is_directory(p)) return false;
+    fs::path tmp = p;
+    tmp += ".new";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << bytes;
+        if (!out) return false;
+    }
+    fs::rename(tmp, p);
+    return true;
+}
+
+bool FakePlatform::isOrdinaryFile(const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos) return false;
+    std::string full = resolve(name);
+    if (!dirs_.count(full[0]) || hidden_.count(full)) return false;
+    return fs::is_regular_file(hostPath(full));
+}
+
+bool FakePlatform::deleteFile(const std::string& name) {
+    std::string full = resolve(name);
+    if (!dirs_.count(full[0])) return false;
+    std::error_code ec;
+    return fs::remove(hostPath(full), ec);
+}
+
+bool FakePlatform::setCurrentDirectory(const std::string& path) {
+    std::string full = resolve(path);
+    if (!isDirectory(full)) return false;
+    drive_ = full[0];
+    dirs_[drive_] = full;
+    return true;
+}
+
+bool FakePlatform::setDriveDirectory(char drive, const std::string& path) {
+    drive = Upper(drive);
+    if (!dirs_.count(drive)) return false;
+    dirs_[drive] = resolve(path);
+    return true;
+}
+
+unsigned long FakePlatform::startProcess(const std::string& commandLine, ShowCommand show) {
+    if (startError_ != 0) return startError_;
+    started.push_back({commandLine, show, currentDirectory(), now_});
+    return 0;
+}
+
+std::string FakePlatform::describeError(unsigned long code) { return "error " + std::to_string(code); }
+
+ShellIcon FakePlatform::shellIcon(const std::string& path) {
+    if (!isOrdinaryFile(path)) return {};
+    return {0x5150, static_cast<int>(std::hash<std::string>{}(resolve(path)) % 1000) + 1};
+}
+
+void FakePlatform::playSound(const std::string& path) { sounds.push_back({path, now_}); }
+
+void FakePlatform::handleMessagesUntil(double deadline) {
+    // Deliver every event that falls due before the deadline, each at its own
+    // moment; an event may itself wait, and then delivers later events.
+    while (!events_.empty() && events_.begin()->first <= deadline) {
+        auto it = events_.begin();
+        double t = it->first;
+        auto event = std::move(it->second);
+        events_.erase(it);
+        if (t > now_) now_ = t;
+        event();
+    }
+    if (deadline > now_) now_ = deadline;
+}
+
+void FakePlatform::messageBox(const std::string& text, const std::string& caption, MessageBoxKind) {
+    messages.push_back({text, caption, now_});
+}
+
+void FakePlatform::endProgram() {
+    ended = true;
+    throw ProgramEnded{};
+}
+
+}  // namespace quarvel::fake

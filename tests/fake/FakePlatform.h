@@ -1,0 +1,109 @@
+#pragma once
+// The operating system for the unit tests: drives are folders under a fresh
+// temporary directory, the clock is virtual, and every effect is recorded.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace quarvel::fake {
+
+// Thrown by endProgram so that nothing after it runs, as in the real program.
+struct ProgramEnded {};
+
+struct StartedProcess {
+    std::string commandLine;
+    ShowCommand show;
+    std::string currentDirectory;
+    double at;
+};
+
+struct PlayedSound {
+    std::string path;
+    double at;
+};
+
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+    double at;
+};
+
+class FakePlatform : public Platform {
+public:
+    FakePlatform();
+    ~FakePlatform() override;
+
+    // --- set-up ---
+    void addDrive(char drive);
+    // Writes a file by its Windows name ("C:\Quarvel\ecore.dat"), making folders.
+    void put(const std::string& windowsPath, const std::string& bytes);
+    void makeDir(const std::string& windowsPath);
+    // The bytes of a file, or "<missing>".
+    std::string contents(const std::string& windowsPath) const;
+    bool exists(const std::string& windowsPath) const;
+    void setHidden(const std::string& windowsPath) { hidden_.insert(resolve(windowsPath)); }
+    void failReads(const std::string& windowsPath) { unreadable_.insert(resolve(windowsPath)); }
+    void failWrites(const std::string& windowsPath) { unwritable_.insert(resolve(windowsPath)); }
+    void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }
+    void setStartError(unsigned long code) { startError_ = code; }
+    // Runs an event at a virtual time, from inside whatever wait spans it.
+    void at(double time, std::function<void()> event);
+
+    // --- what happened ---
+    std::vector<StartedProcess> started;
+    std::vector<PlayedSound> sounds;
+    std::vector<ShownMessage> messages;
+    bool ended = false;
+    // The bare names of the clips played, in order.
+    std::vector<std::string> clipNames() const;
+    double clock() const { return now_; }
+    char currentDrive() const { return drive_; }
+    std::string driveDirectory(char drive) const { return dirs_.at(drive); }
+
+    // --- Platform ---
+    FileRead readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, const std::string& bytes) override;
+    bool isOrdinaryFile(const std::string& name) override;
+    bool deleteFile(const std::string& name) override;
+    std::string programDirectory() override { return programDir_; }
+    std::string currentDirectory() override { return dirs_.at(drive_); }
+    bool setCurrentDirectory(const std::string& path) override;
+    bool setDriveDirectory(char drive, const std::string& path) override;
+    unsigned long startProcess(const std::string& commandLine, ShowCommand show) override;
+    std::string describeError(unsigned long code) override;
+    ShellIcon shellIcon(const std::string& path) override;
+    void playSound(const std::string& path) override;
+    double now() override { return now_; }
+    void handleMessagesUntil(double deadline) override;
+    void messageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) override;
+    int screenWidthTwips() override { return 1024 * 15; }
+    int screenHeightTwips() override { return 768 * 15; }
+    int twipsPerPixelX() override { return 15; }
+    int twipsPerPixelY() override { return 15; }
+    void endProgram() override;
+
+    // The full Windows name that a name resolves to ("C:\A\B"), as the
+    // system would resolve it from the current drive and directories.
+    std::string resolve(const std::string& name) const;
+
+private:
+    std::filesystem::path hostPath(const std::string& fullWindowsPath) const;
+    bool isDirectory(const std::string& fullWindowsPath) const;
+
+    std::filesystem::path root_;
+    std::map<char, std::string> dirs_;  // remembered directory of each drive
+    char drive_ = 'C';
+    std::string programDir_ = "C:\\Quarvel";
+    std::set<std::string> hidden_, unreadable_, unwritable_;
+    unsigned long startError_ = 0;
+    double now_ = 1000.0;
+    std::multimap<double, std::function<void()>> events_;
+};
+
+}  // namespace quarvel::fake

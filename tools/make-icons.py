@@ -1,0 +1,524 @@
+#!/usr/bin/env python3
+"""Draw Quarvel's icons and write them to resources/.
+
+Every picture is 32 x 32 in the standard 16-colour palette, written as a
+single-image .ico with an AND mask, so that the same file serves as a window
+icon, a picture box picture and a button picture on any Windows.
+
+The pictures are built from a few shape primitives plus small character maps
+(see PALETTE_CHARS), so a change is an edit here and a rerun:
+
+    python3 tools/make-icons.py
+
+The output depends on nothing but this file: same script, same bytes.
+"""
+
+import math
+import os
+import struct
+import sys
+
+SIZE = 32
+
+# The standard 16-colour palette, as (R, G, B).
+PALETTE = [
+    (0x00, 0x00, 0x00),  # 0 black
+    (0x80, 0x00, 0x00),  # 1 dark red
+    (0x00, 0x80, 0x00),  # 2 dark green
+    (0x80, 0x80, 0x00),  # 3 olive
+    (0x00, 0x00, 0x80),  # 4 navy
+    (0x80, 0x00, 0x80),  # 5 purple
+    (0x00, 0x80, 0x80),  # 6 teal
+    (0xC0, 0xC0, 0xC0),  # 7 light grey
+    (0x80, 0x80, 0x80),  # 8 grey
+    (0xFF, 0x00, 0x00),  # 9 red
+    (0x00, 0xFF, 0x00),  # 10 green
+    (0xFF, 0xFF, 0x00),  # 11 yellow
+    (0x00, 0x00, 0xFF),  # 12 blue
+    (0xFF, 0x00, 0xFF),  # 13 magenta
+    (0x00, 0xFF, 0xFF),  # 14 cyan
+    (0xFF, 0xFF, 0xFF),  # 15 white
+]
+
+BLACK, DRED, DGREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER = range(8)
+GREY, RED, GREEN, YELLOW, BLUE, MAGENTA, CYAN, WHITE = range(8, 16)
+
+# One character per colour in the character maps; '.' leaves the pixel alone
+# and ' ' makes it transparent.
+PALETTE_CHARS = {
+    'k': BLACK, 'r': DRED, 'g': DGREEN, 'o': OLIVE, 'n': NAVY, 'p': PURPLE,
+    't': TEAL, 's': SILVER, 'd': GREY, 'R': RED, 'G': GREEN, 'Y': YELLOW,
+    'B': BLUE, 'M': MAGENTA, 'C': CYAN, 'W': WHITE,
+}
+
+
+class Canvas:
+    """A 32 x 32 picture; None marks a transparent pixel.
+
+    Shapes are tested at pixel centres, so (x0, y0, x1, y1) rectangles are
+    inclusive pixel ranges and circles take float centres.
+    """
+
+    def __init__(self):
+        self.px = [[None] * SIZE for _ in range(SIZE)]
+
+    def set(self, x, y, c):
+        if 0 <= x < SIZE and 0 <= y < SIZE:
+            self.px[y][x] = c
+
+    def get(self, x, y):
+        if 0 <= x < SIZE and 0 <= y < SIZE:
+            return self.px[y][x]
+        return None
+
+    def fill_where(self, inside, c):
+        for y in range(SIZE):
+            for x in range(SIZE):
+                if inside(x + 0.5, y + 0.5):
+                    self.px[y][x] = c
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(max(y0, 0), min(y1, SIZE - 1) + 1):
+            for x in range(max(x0, 0), min(x1, SIZE - 1) + 1):
+                self.px[y][x] = c
+
+    def frame(self, x0, y0, x1, y1, c):
+        self.rect(x0, y0, x1, y0, c)
+        self.rect(x0, y1, x1, y1, c)
+        self.rect(x0, y0, x0, y1, c)
+        self.rect(x1, y0, x1, y1, c)
+
+    def round_rect(self, x0, y0, x1, y1, r, c):
+        # Corner arcs are centred r pixels in from each edge.
+        left, top, right, bottom = x0, y0, x1 + 1, y1 + 1
+
+        def inside(px, py):
+            if not (left <= px <= right and top <= py <= bottom):
+                return False
+            cx = min(max(px, left + r), right - r)
+            cy = min(max(py, top + r), bottom - r)
+            return (px - cx) ** 2 + (py - cy) ** 2 <= r * r + 0.25
+
+        self.fill_where(inside, c)
+
+    def ellipse(self, cx, cy, rx, ry, c):
+        self.fill_where(
+            lambda px, py: ((px - cx) / rx) ** 2 + ((py - cy) / ry) ** 2 <= 1.0, c)
+
+    def disc(self, cx, cy, r, c):
+        self.ellipse(cx, cy, r, r, c)
+
+    def line(self, x0, y0, x1, y1, width, c):
+        """A thick segment between two points in pixel-centre coordinates."""
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy or 1e-9
+        half = width / 2.0
+
+        def inside(px, py):
+            t = ((px - x0) * dx + (py - y0) * dy) / length2
+            t = min(max(t, 0.0), 1.0)
+            qx, qy = x0 + t * dx, y0 + t * dy
+            return (px - qx) ** 2 + (py - qy) ** 2 <= half * half
+
+        self.fill_where(inside, c)
+
+    def polygon(self, points, c):
+        def inside(px, py):
+            hit = False
+            n = len(points)
+            for i in range(n):
+                (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+                if (ay > py) != (by > py):
+                    if px < ax + (py - ay) * (bx - ax) / (by - ay):
+                        hit = not hit
+            return hit
+
+        self.fill_where(inside, c)
+
+    def stamp(self, x0, y0, art):
+        """Paints a character map (see PALETTE_CHARS) with its top-left at (x0, y0)."""
+        rows = art.strip('\n').split('\n')
+        for dy, row in enumerate(rows):
+            for dx, ch in enumerate(row):
+                if ch == '.':
+                    continue
+                self.set(x0 + dx, y0 + dy, None if ch == ' ' else PALETTE_CHARS[ch])
+
+    def outline(self, c):
+        """Rings every opaque area with c, so a picture holds its shape on any background."""
+        edge = [(x, y) for y in range(SIZE) for x in range(SIZE)
+                if self.px[y][x] is None and any(
+                    self.get(x + dx, y + dy) is not None
+                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))]
+        for x, y in edge:
+            self.px[y][x] = c
+
+    def paste(self, other, halo=None):
+        """Lays other's opaque pixels over this one, first ringing them with halo."""
+        if halo is not None:
+            ringed = Canvas()
+            ringed.px = [row[:] for row in other.px]
+            ringed.outline(halo)
+            other = ringed
+        for y in range(SIZE):
+            for x in range(SIZE):
+                if other.px[y][x] is not None:
+                    self.px[y][x] = other.px[y][x]
+
+
+# ---------------------------------------------------------------------------
+# Pictures
+
+# A rocket on the diagonal, nose to the upper right, lit from the upper left.
+ROCKET = """
+...............RR
+.............RRRR
+...........RRRRR.
+..........WRRRRR.
+.........WWWRRR..
+........WWWCWRR..
+.......WWCCCss...
+......WWWCCss....
+..RRRWWWWCss.....
+RRRRWWWWWss......
+RRRRWWWWss.......
+.RRddWWss........
+..ddddssR........
+.RYdddRRR........
+.YYYdRRRR........
+RYYR.RRR.........
+YR....RR.........
+"""
+
+# Darker partner of each colour, for the lower and right edges of a tile.
+SHADE = {RED: DRED, GREEN: DGREEN, YELLOW: OLIVE, BLUE: NAVY, CYAN: TEAL,
+         MAGENTA: PURPLE, WHITE: SILVER, SILVER: GREY}
+
+
+def recolour(art, mapping):
+    """A character map with some colour characters swapped for others."""
+    return ''.join(mapping.get(ch, ch) for ch in art)
+
+
+def desk_picture(panel, rim, tiles, ship, halo):
+    """The desk: a rounded panel with program tiles, the top-right one taking off."""
+    cv = Canvas()
+    cv.round_rect(0, 0, 31, 31, 7, BLACK)
+    cv.round_rect(1, 1, 30, 30, 6, rim)
+    cv.round_rect(2, 2, 29, 29, 5, panel)
+    for (col, row), colour in tiles:
+        x, y = 5 + col * 8, 5 + row * 8
+        cv.rect(x, y, x + 5, y + 5, SHADE.get(colour, BLACK))
+        cv.rect(x, y, x + 4, y + 4, colour)
+    # The rocket gets a ring of its own so it stands clear of the tiles.
+    rocket = Canvas()
+    rocket.stamp(12, 3, ship)
+    cv.paste(rocket, halo=halo)
+    return cv
+
+
+# (column, row) in a 3 x 3 grid; the free top-right corner is the rocket's sky.
+DESK_TILES = [((0, 0), RED), ((0, 1), YELLOW), ((0, 2), GREEN),
+              ((1, 2), WHITE), ((2, 2), CYAN)]
+
+
+def desk():
+    return desk_picture(NAVY, BLUE, DESK_TILES, ROCKET, NAVY)
+
+
+def desk_blink():
+    # The panel turns bright and every tile shows its inverse colour
+    # (index 15 - i is the complement in this palette), so the blink
+    # is plain even on the taskbar.
+    inverted = [(place, 15 - colour) for place, colour in DESK_TILES]
+    return desk_picture(YELLOW, RED, inverted, ROCKET, BLACK)
+
+
+def page(cv, x0, y0, x1, y1, fold):
+    """A sheet of paper with a folded top-right corner."""
+    cv.rect(x0, y0, x1, y1, BLACK)
+    cv.rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, WHITE)
+    # The fold: cut the corner away, then draw the turned-down flap.
+    for i in range(fold + 1):
+        for j in range(fold + 1 - i):
+            cv.set(x1 - j, y0 + i, None)
+    for i in range(fold + 1):
+        cv.set(x1 - fold + i, y0 + i, BLACK)
+    cv.rect(x1 - fold, y0, x1 - fold, y0 + fold, BLACK)
+    cv.rect(x1 - fold, y0 + fold, x1, y0 + fold, BLACK)
+    for i in range(1, fold):
+        for j in range(1, i + 1):
+            cv.set(x1 - fold + j, y0 + i, SILVER)
+
+
+def notepad():
+    cv = Canvas()
+    cv.rect(5, 3, 26, 30, BLACK)
+    cv.rect(6, 4, 25, 29, WHITE)
+    # Blue header strip with the spiral binding over it.
+    cv.rect(6, 4, 25, 8, BLUE)
+    for x in range(8, 25, 3):
+        cv.rect(x, 1, x, 6, SILVER)
+        cv.set(x, 1, GREY)
+        cv.set(x, 6, GREY)
+        cv.set(x + 1, 2, GREY)
+    # Ruled lines and a red margin.
+    for y in range(12, 29, 3):
+        cv.rect(7, y, 24, y, TEAL)
+    cv.rect(10, 9, 10, 29, RED)
+    # A few lines of handwriting.
+    for y, end in ((11, 22), (14, 24), (17, 19), (20, 23), (23, 16)):
+        cv.rect(12, y, end, y, NAVY)
+    cv.outline(None)
+    return cv
+
+
+def wordpad():
+    cv = Canvas()
+    page(cv, 4, 1, 25, 30, 6)
+    cv.stamp(7, 6, """
+.....BB.....
+....BBBB....
+....BBBB....
+...BB..BB...
+...BB..BB...
+..BB....BB..
+..BBBBBBBB..
+.BBBBBBBBBB.
+.BB......BB.
+BBB......BBB
+BB........BB
+""")
+    for y, end in ((19, 22), (21, 20), (23, 22), (25, 17), (27, 21)):
+        cv.rect(7, y, end, y, GREY)
+    # A red pen laid across the corner says "write here".
+    cv.line(29.0, 13.5, 19.5, 27.5, 3.2, RED)
+    cv.line(29.0, 13.5, 26.5, 17.2, 3.2, DRED)
+    cv.line(20.2, 26.5, 18.5, 29.0, 1.6, BLACK)
+    cv.line(21.2, 25.0, 19.8, 27.2, 2.2, SILVER)
+    return cv
+
+
+def brush(cv, end, tip):
+    """A paintbrush from the end of its handle to the tip of its wet bristles."""
+    (x0, y0), (x1, y1) = end, tip
+
+    def at(u):
+        return x0 + u * (x1 - x0), y0 + u * (y1 - y0)
+
+    def stretch(u0, u1, width, c):
+        cv.line(*at(u0), *at(u1), width, c)
+
+    stretch(0.0, 0.88, 4.0, BLACK)
+    stretch(0.88, 1.0, 2.6, BLACK)
+    stretch(0.04, 0.56, 1.8, DRED)
+    stretch(0.56, 0.70, 2.2, SILVER)
+    stretch(0.70, 0.92, 2.2, RED)
+
+
+def paint():
+    cv = Canvas()
+    # The palette board, with a thumb hole and a notch for the fingers.
+    cv.ellipse(14.0, 17.5, 13.0, 11.0, BLACK)
+    cv.ellipse(14.0, 17.5, 12.0, 10.0, OLIVE)
+    cv.ellipse(8.5, 22.0, 2.6, 2.2, BLACK)
+    cv.ellipse(8.5, 22.0, 1.7, 1.3, None)
+    cv.ellipse(19.0, 26.0, 4.0, 2.6, None)
+    for x, y, c in ((6.0, 15.0, RED), (9.5, 10.5, YELLOW), (15.0, 9.0, GREEN),
+                    (20.5, 10.5, BLUE), (11.5, 16.0, WHITE), (14.5, 22.5, MAGENTA)):
+        cv.disc(x, y, 2.4, BLACK)
+        cv.disc(x, y, 1.8, c)
+    brush(cv, (30.5, 31.0), (17.0, 14.0))
+    cv.outline(None)
+    return cv
+
+
+def calc():
+    cv = Canvas()
+    cv.round_rect(5, 1, 26, 30, 2, BLACK)
+    cv.round_rect(6, 2, 25, 29, 1, SILVER)
+    cv.rect(7, 28, 25, 28, GREY)
+    cv.rect(24, 3, 24, 28, GREY)
+    # The display, showing a number.
+    cv.rect(8, 3, 23, 10, BLACK)
+    cv.stamp(11, 5, """
+.G..GGG.GGG
+GG....G...G
+.G..GGG..GG
+.G..G.....G
+GGG.GGG.GGG
+""")
+    # Keys: four rows of four, clear in red, operators in grey, equals in blue.
+    for row in range(4):
+        for col in range(4):
+            x, y = 8 + col * 4, 12 + row * 4
+            if (row, col) == (0, 0):
+                face = RED
+            elif col == 3:
+                face = BLUE if row == 3 else GREY
+            else:
+                face = WHITE
+            cv.rect(x, y, x + 2, y + 2, BLACK)
+            cv.rect(x, y, x + 1, y + 1, face)
+    return cv
+
+
+def defrag():
+    cv = Canvas()
+    # A map of the disk: files already in order at the top, pieces scattered
+    # below, and an arrow lifting one piece into the last free place.
+    cv.rect(1, 2, 30, 29, BLACK)
+    cv.rect(2, 3, 29, 28, SILVER)
+    cv.rect(2, 3, 29, 3, WHITE)
+    cv.rect(2, 3, 2, 28, WHITE)
+    cv.rect(4, 5, 27, 26, GREY)
+    cv.rect(5, 6, 27, 26, BLACK)
+    layout = [
+        "BBBBBB",
+        "BBCCC.",
+        "......",
+        "G.R.C.",
+        ".B.GR.",
+        "R.C.BG",
+    ]
+    for row, line in enumerate(layout):
+        for col, ch in enumerate(line):
+            if ch == '.':
+                continue
+            face = PALETTE_CHARS[ch]
+            x, y = 6 + col * 4, 7 + row * 3 + (row >= 2)
+            cv.rect(x, y, x + 2, y + 1, face)
+            cv.rect(x, y + 1, x + 2, y + 1, SHADE[face])
+    cv.stamp(24, 14, """
+..Y..
+.YYY.
+YYYYY
+.YYY.
+.YYY.
+""")
+    return cv
+
+
+def floppy(cv, x0, y0):
+    """A 3.5-inch disk, 22 pixels square, with its top-left at (x0, y0)."""
+    cv.stamp(x0, y0, """
+kkkkkkkkkkkkkkkkkkkkk.
+knnnnsssssssssssnnnnnk
+knnnnssssssnnsssnnnnnk
+knnnnssssssnnsssnnnnnk
+knnnnssssssnnsssnnnnnk
+knnnnssssssnnsssnnnnnk
+knnnnsssssssssssnnnnnk
+knnnnnnnnnnnnnnnnnnnnk
+knnnnnnnnnnnnnnnnnnnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWddddddddddddWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWddddddddddWWWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWddddddddddddWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+knnWWWWWWWWWWWWWWWWnnk
+kkkkkkkkkkkkkkkkkkkkkk
+""")
+
+
+def scandisk():
+    cv = Canvas()
+    floppy(cv, 1, 1)
+    # A magnifying glass over the disk's lower right.
+    cv.line(27.5, 28.5, 23.0, 24.0, 4.4, BLACK)
+    cv.line(27.5, 28.5, 23.5, 24.5, 2.4, OLIVE)
+    cv.disc(19.0, 19.0, 7.6, BLACK)
+    cv.disc(19.0, 19.0, 6.4, SILVER)
+    cv.disc(19.0, 19.0, 5.0, CYAN)
+    cv.disc(17.4, 17.4, 1.8, WHITE)
+    cv.stamp(14, 15, """
+.........GG
+........GGG
+.......GGG.
+G.....GGG..
+GG...GGG...
+GGG.GGG....
+.GGGGG.....
+..GGG......
+...G.......
+""")
+    cv.outline(None)
+    return cv
+
+
+def unload():
+    cv = Canvas()
+    # A red button with a white power symbol.
+    cv.disc(16.0, 16.0, 15.0, BLACK)
+    cv.disc(16.0, 16.0, 14.0, DRED)
+    cv.disc(15.3, 15.3, 13.0, RED)
+    ring = lambda px, py: 6.6 <= math.hypot(px - 16.0, py - 17.0) <= 9.4 \
+        and not (py < 16.0 and abs(px - 16.0) < 5.0)
+    cv.fill_where(ring, WHITE)
+    cv.rect(15, 5, 16, 17, RED)
+    cv.line(16.0, 6.5, 16.0, 16.0, 2.8, WHITE)
+    return cv
+
+
+# ---------------------------------------------------------------------------
+# .ico writer
+
+def ico_bytes(cv):
+    """One 32 x 32, 4 bpp image with its AND mask; transparent pixels are black under a set mask bit."""
+    xor_rows, and_rows = [], []
+    for y in range(SIZE - 1, -1, -1):  # bitmaps run bottom-up
+        row = cv.px[y]
+        xor = bytearray()
+        for x in range(0, SIZE, 2):
+            hi, lo = row[x], row[x + 1]
+            xor.append(((hi or 0) << 4) | (lo or 0))
+        xor_rows.append(bytes(xor))
+        mask = 0
+        for x in range(SIZE):
+            mask = (mask << 1) | (1 if row[x] is None else 0)
+        and_rows.append(struct.pack('>I', mask))  # 32 bits is already a 4-byte row
+    xor_data, and_data = b''.join(xor_rows), b''.join(and_rows)
+    palette = b''.join(struct.pack('<4B', b, g, r, 0) for r, g, b in PALETTE)
+    header = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 4, 0,
+                         len(xor_data) + len(and_data), 0, 0, 0, 0)
+    image = header + palette + xor_data + and_data
+    icondir = struct.pack('<HHH', 0, 1, 1)
+    entry = struct.pack('<BBBBHHII', SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
+    return icondir + entry + image
+
+
+ICONS = [
+    ('desk.ico', desk),
+    ('icone.ico', desk),
+    ('icone2.ico', desk_blink),
+    ('btn-notepad.ico', notepad),
+    ('btn-wordpad.ico', wordpad),
+    ('btn-paint.ico', paint),
+    ('btn-calc.ico', calc),
+    ('btn-defrag.ico', defrag),
+    ('btn-scandisk.ico', scandisk),
+    ('btn-unload.ico', unload),
+]
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out_dir = os.path.join(os.path.dirname(here), 'resources')
+    os.makedirs(out_dir, exist_ok=True)
+    for name, draw in ICONS:
+        data = ico_bytes(draw())
+        assert len(data) == 766, (name, len(data))
+        with open(os.path.join(out_dir, name), 'wb') as f:
+            f.write(data)
+        print(os.path.join('resources', name))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
