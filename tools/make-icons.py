@@ -82,12 +82,6 @@ class Canvas:
             for x in range(max(x0, 0), min(x1, SIZE - 1) + 1):
                 self.px[y][x] = c
 
-    def frame(self, x0, y0, x1, y1, c):
-        self.rect(x0, y0, x1, y0, c)
-        self.rect(x0, y1, x1, y1, c)
-        self.rect(x0, y0, x0, y1, c)
-        self.rect(x1, y0, x1, y1, c)
-
     def round_rect(self, x0, y0, x1, y1, r, c):
         # Corner arcs are centred r pixels in from each edge.
         left, top, right, bottom = x0, y0, x1 + 1, y1 + 1
@@ -122,19 +116,6 @@ class Canvas:
 
         self.fill_where(inside, c)
 
-    def polygon(self, points, c):
-        def inside(px, py):
-            hit = False
-            n = len(points)
-            for i in range(n):
-                (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
-                if (ay > py) != (by > py):
-                    if px < ax + (py - ay) * (bx - ax) / (by - ay):
-                        hit = not hit
-            return hit
-
-        self.fill_where(inside, c)
-
     def stamp(self, x0, y0, art):
         """Paints a character map (see PALETTE_CHARS) with its top-left at (x0, y0)."""
         rows = art.strip('\n').split('\n')
@@ -145,7 +126,7 @@ class Canvas:
                 self.set(x0 + dx, y0 + dy, None if ch == ' ' else PALETTE_CHARS[ch])
 
     def outline(self, c):
-        """Rings every opaque area with c, so a picture holds its shape on any background."""
+        """Paints c on every transparent pixel that touches an opaque one."""
         edge = [(x, y) for y in range(SIZE) for x in range(SIZE)
                 if self.px[y][x] is None and any(
                     self.get(x + dx, y + dy) is not None
@@ -193,11 +174,6 @@ YR....RR.........
 # Darker partner of each colour, for the lower and right edges of a tile.
 SHADE = {RED: DRED, GREEN: DGREEN, YELLOW: OLIVE, BLUE: NAVY, CYAN: TEAL,
          MAGENTA: PURPLE, WHITE: SILVER, SILVER: GREY}
-
-
-def recolour(art, mapping):
-    """A character map with some colour characters swapped for others."""
-    return ''.join(mapping.get(ch, ch) for ch in art)
 
 
 def desk_picture(panel, rim, tiles, ship, halo):
@@ -269,7 +245,6 @@ def notepad():
     # A few lines of handwriting.
     for y, end in ((11, 22), (14, 24), (17, 19), (20, 23), (23, 16)):
         cv.rect(12, y, end, y, NAVY)
-    cv.outline(None)
     return cv
 
 
@@ -329,7 +304,6 @@ def paint():
         cv.disc(x, y, 2.4, BLACK)
         cv.disc(x, y, 1.8, c)
     brush(cv, (30.5, 31.0), (17.0, 14.0))
-    cv.outline(None)
     return cv
 
 
@@ -367,34 +341,35 @@ def defrag():
     cv = Canvas()
     # A map of the disk: files already in order at the top, pieces scattered
     # below, and an arrow lifting one piece into the last free place.
-    cv.rect(1, 2, 30, 29, BLACK)
-    cv.rect(2, 3, 29, 28, SILVER)
-    cv.rect(2, 3, 29, 3, WHITE)
-    cv.rect(2, 3, 2, 28, WHITE)
-    cv.rect(4, 5, 27, 26, GREY)
-    cv.rect(5, 6, 27, 26, BLACK)
+    cv.rect(0, 0, 31, 31, BLACK)
+    cv.rect(1, 1, 30, 30, SILVER)
+    cv.rect(1, 1, 30, 1, WHITE)
+    cv.rect(1, 1, 1, 30, WHITE)
+    cv.rect(3, 3, 29, 29, GREY)
+    cv.rect(4, 4, 29, 29, BLACK)
     layout = [
         "BBBBBB",
         "BBCCC.",
         "......",
-        "G.R.C.",
+        "G.R..C",
         ".B.GR.",
-        "R.C.BG",
+        "R.C.YG",
     ]
     for row, line in enumerate(layout):
         for col, ch in enumerate(line):
             if ch == '.':
                 continue
             face = PALETTE_CHARS[ch]
-            x, y = 6 + col * 4, 7 + row * 3 + (row >= 2)
-            cv.rect(x, y, x + 2, y + 1, face)
-            cv.rect(x, y + 1, x + 2, y + 1, SHADE[face])
-    cv.stamp(24, 14, """
-..Y..
-.YYY.
-YYYYY
-.YYY.
-.YYY.
+            x, y = 5 + col * 4, 5 + row * 4
+            cv.rect(x, y, x + 2, y + 2, SHADE[face])
+            cv.rect(x, y, x + 1, y + 1, face)
+    cv.stamp(24, 11, """
+..W..
+.WWW.
+WWWWW
+.WWW.
+.WWW.
+.WWW.
 """)
     return cv
 
@@ -448,7 +423,6 @@ GGG.GGG....
 ..GGG......
 ...G.......
 """)
-    cv.outline(None)
     return cv
 
 

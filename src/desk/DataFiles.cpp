@@ -9,17 +9,6 @@ namespace quarvel {
 
 namespace {
 
-bool SameDirectory(std::string a, std::string b) {
-    // Windows names are case-insensitive; one trailing backslash is no difference.
-    auto norm = [](std::string& s) {
-        while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();
-        for (char& c : s) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    norm(a);
-    norm(b);
-    return !a.empty() && a == b;
-}
-
 char DriveOf(const std::string& path) {
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
         return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
@@ -149,15 +138,12 @@ std::string WritePointer(Platform& platform) {
 }
 
 std::string LocateInstallDir(Platform& platform) {
-    std::string own = ProgramInstallDir(platform);
-    std::string installDir = own;
-    FileRead r = platform.readFile(kPointerFile);
-    if (r.status == FileRead::Ok) {
-        std::string named = FirstLine(r.bytes);
-        // A pointer planted in a root any user may write to must not steer
-        // the desk to somebody else's files.
-        if (SameDirectory(named, own)) installDir = named.back() == '\\' ? named : named + '\\';
-    }
+    // Every handler runs inside the desk program, whose own directory is the
+    // install directory, so the pointer is only ever a copy of it. It is not
+    // followed: a missing one (a root the user may not write to) must not stop
+    // the desk, and one planted in a root any user may write to must not steer
+    // it to somebody else's files.
+    std::string installDir = ProgramInstallDir(platform);
     ChangeDirectory(platform, installDir);
     return installDir;
 }

@@ -86,9 +86,8 @@ std::string ProgramInstallDir(Platform& platform);
 // that directory current. Returns the install directory.
 std::string WritePointer(Platform& platform);
 
-// Finds the install directory through the pointer file and makes it current.
-// A pointer that is missing, or names another directory than the program's
-// own, is not followed: the program's own directory is used instead.
+// Finds the install directory and makes it current, leaving the current drive
+// as it is.
 std::string LocateInstallDir(Platform& platform);
 
 // Removes the pointer file when it is there.

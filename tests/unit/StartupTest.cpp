@@ -1,0 +1,213 @@
+// Locating the install directory and the desk's start-up, on the fake platform.
+
+#include <gtest/gtest.h>
+
+#include "FakePlatform.h"
+#include "HeadlessHost.h"
+#include "desk/Desk.h"
+
+namespace quarvel {
+namespace {
+
+using fake::FakePlatform;
+using fake::HeadlessHost;
+
+const char* kDir = "C:\\Quarvel\\";
+const std::string kCoreBytes = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+
+std::string Table(std::initializer_list<std::pair<int, std::string>> lines) {
+    SlotTable t;
+    for (const auto& [slot, text] : lines) t[slot] = text;
+    return t.Serialize();
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        os.put("C:\\Quarvel\\quarvel.exe", "MZ");
+        os.put("C:\\Quarvel\\ecore.dat", kCoreBytes);
+        os.put("C:\\Quarvel\\settings.dat", " 7 \r\n 1 \r\n 3 \r\n 4 \r\n 5 \r\n 1 \r\n");
+        os.put("C:\\Apps\\one.exe", "MZ");
+        os.put("C:\\Program Files\\Two Words\\two.exe", "MZ");
+        os.put("C:\\Apps\\\xC4pfel.exe", "MZ");
+        os.put("C:\\Apps\\five.exe", "MZ");
+    }
+    void start() {
+        desk = std::make_unique<Desk>(os, host);
+        desk->start();
+    }
+    std::string tip(int n) { return desk->form1.slot(n).tooltip(); }
+    ui::Picture picture(int n) { return desk->form1.slot(n).picture(); }
+
+    FakePlatform os;
+    HeadlessHost host;
+    std::unique_ptr<Desk> desk;
+};
+
+TEST_F(Startup, FiveFilledSlotsShowTheirIconsAndNames) {
+    os.put("C:\\Quarvel\\ipath.dat",
+           Table({{1, "C:\\Apps\\one.exe"}, {9, "C:\\Program Files\\Two Words\\two.exe"},
+                  {40, "C:\\Apps\\gone.exe"}, {67, "C:\\Apps\\\xC4pfel.exe"}, {82, "C:\\Apps\\five.exe"}}));
+    os.put("C:\\Quarvel\\iprog.dat",
+           Table({{1, "One"}, {9, "Two Words"}, {40, "Gone"}, {67, "\xC4pfel"}, {82, "five.exe"}}));
+    start();
+
+    for (int n = 1; n <= kSlotCount; ++n) {
+        bool filled = n == 1 || n == 9 || n == 40 || n == 67 || n == 82;
+        EXPECT_EQ(picture(n).kind,
+                  filled ? ui::Picture::Kind::ShellIcon : ui::Picture::Kind::Resource)
+            << "slot " << n;
+        if (!filled) {
+            EXPECT_EQ(tip(n), "Empty") << "slot " << n;
+        }
+    }
+    EXPECT_EQ(picture(1), ui::Picture::shellIcon(os.shellIcon("C:\\Apps\\one.exe")));
+    EXPECT_NE(picture(9).shell.imageList, 0u);
+    // The program that is gone leaves a plain box but keeps its name.
+    EXPECT_EQ(picture(40).shell.imageList, 0u);
+    EXPECT_EQ(tip(40), "Gone");
+    EXPECT_EQ(tip(9), "Two Words");
+    EXPECT_EQ(tip(67), "\xC4pfel");
+
+    EXPECT_EQ(desk->form1.Label2.caption(), "NORM");
+    EXPECT_TRUE(desk->form1.Label2.enabled());
+    EXPECT_EQ(desk->form1.Label4.caption(), "");
+    EXPECT_GE(host.refreshes["Form1.Label2"], 1);
+    EXPECT_GE(host.refreshes["Form1.Label4"], 1);
+    // Shown minimised as designed, and so hidden at once.
+    EXPECT_FALSE(desk->form1.visible());
+    EXPECT_TRUE(os.sounds.empty());
+    EXPECT_TRUE(os.messages.empty());
+}
+
+TEST_F(Startup, NameWithoutPathAndPathWithoutName) {
+    os.put("C:\\Quarvel\\ipath.dat", Table({{3, "C:\\Apps\\one.exe"}}));
+    os.put("C:\\Quarvel\\iprog.dat", Table({{4, "Only a name"}}));
+    start();
+    EXPECT_EQ(picture(3).kind, ui::Picture::Kind::ShellIcon);
+    EXPECT_EQ(tip(3), "Empty");
+    EXPECT_EQ(picture(4), ui::Picture::resource("DESK"));
+    EXPECT_EQ(tip(4), "Only a name");
+}
+
+TEST_F(Startup, EndedInEditModeStartsInNormalModeChangingNothingElse) {
+    std::string paths = Table({{2, "C:\\Apps\\one.exe"}});
+    std::string names = Table({{2, "one.exe"}});
+    os.put("C:\\Quarvel\\ipath.dat", paths);
+    os.put("C:\\Quarvel\\iprog.dat", names);
+    start();
+    EXPECT_EQ(os.contents("C:\\Quarvel\\settings.dat"), " 7 \r\n 0 \r\n 3 \r\n 4 \r\n 5 \r\n 1 \r\n");
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ecore.dat"), kCoreBytes);
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ipath.dat"), paths);
+    EXPECT_EQ(os.contents("C:\\Quarvel\\iprog.dat"), names);
+    EXPECT_EQ(os.contents("C:\\_ap.dat"), "C:\\Quarvel\\\r\n");
+    EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
+}
+
+TEST_F(Startup, InstalledOnDWithCCurrent) {
+    os.addDrive('D');
+    os.put("D:\\Tools\\Quarvel\\ecore.dat", kCoreBytes);
+    os.put("D:\\Tools\\Quarvel\\settings.dat", " 1 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    os.put("D:\\Tools\\Quarvel\\ipath.dat", Table({{5, "C:\\Apps\\one.exe"}}));
+    os.put("D:\\Tools\\Quarvel\\iprog.dat", Table({{5, "one"}}));
+    os.setProgramDirectory("D:\\Tools\\Quarvel");
+    os.setCurrentDirectory("C:\\Apps");
+    start();
+    // The pointer is the root file of C:, names the directory on D:, and the
+    // data files there are found by their full names.
+    EXPECT_EQ(os.contents("C:\\_ap.dat"), "D:\\Tools\\Quarvel\\\r\n");
+    EXPECT_FALSE(os.exists("D:\\_ap.dat"));
+    EXPECT_EQ(os.currentDrive(), 'C');
+    EXPECT_EQ(os.driveDirectory('D'), "D:\\Tools\\Quarvel");
+    EXPECT_EQ(tip(5), "one");
+    EXPECT_EQ(picture(5).kind, ui::Picture::Kind::ShellIcon);
+    EXPECT_EQ(os.contents("D:\\Tools\\Quarvel\\settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    EXPECT_EQ(LocateInstallDir(os), "D:\\Tools\\Quarvel\\");
+}
+
+TEST_F(Startup, MissingFilesReadAsDefaultsAndLoseNoSlot) {
+    os.deleteFile("C:\\Quarvel\\ecore.dat");
+    os.deleteFile("C:\\Quarvel\\settings.dat");
+    std::string paths = Table({{1, "C:\\Apps\\one.exe"}});
+    os.put("C:\\Quarvel\\ipath.dat", paths);
+    start();
+    EXPECT_EQ(tip(1), "Empty");  // no iprog.dat: no names, no failure
+    EXPECT_EQ(picture(1).kind, ui::Picture::Kind::ShellIcon);
+    // Filled slots mean the first run is behind us: a fresh first run would
+    // empty the slot tables.
+    EXPECT_EQ(CoreSettings::Parse(os.contents("C:\\Quarvel\\ecore.dat")).FirstRunDone, 1);
+    EXPECT_EQ(os.contents("C:\\Quarvel\\settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ipath.dat"), paths);
+    EXPECT_FALSE(os.exists("C:\\Quarvel\\iprog.dat"));
+}
+
+TEST_F(Startup, FilesThatFailToReadAreNeverOverwritten) {
+    os.failReads("C:\\Quarvel\\settings.dat");
+    os.failReads("C:\\Quarvel\\ecore.dat");
+    start();
+    EXPECT_EQ(os.contents("C:\\Quarvel\\settings.dat"), " 7 \r\n 1 \r\n 3 \r\n 4 \r\n 5 \r\n 1 \r\n");
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ecore.dat"), kCoreBytes);
+    EXPECT_EQ(desk->form1.Label2.caption(), "NORM");
+}
+
+TEST_F(Startup, AnUnwritableRootStillStartsTheDesk) {
+    os.failWrites("C:\\_ap.dat");
+    os.put("C:\\Quarvel\\ipath.dat", Table({{1, "C:\\Apps\\one.exe"}}));
+    start();
+    EXPECT_FALSE(os.exists("C:\\_ap.dat"));
+    EXPECT_EQ(picture(1).kind, ui::Picture::Kind::ShellIcon);
+    EXPECT_EQ(LocateInstallDir(os), kDir);
+}
+
+struct PointerCase {
+    const char* name;
+    const char* pointer;  // nullptr: no pointer file
+    bool isFolder = false;
+};
+
+TEST(LocateInstallDir, FollowsOnlyAPointerToTheProgramsOwnDirectory) {
+    const PointerCase cases[] = {
+        {"own directory", "C:\\Quarvel\\\r\n"},
+        {"own directory, other case, no backslash", "c:\\QUARVEL\r\n"},
+        {"missing", nullptr},
+        {"empty", ""},
+        {"a folder that does not exist", "C:\\Nowhere\\\r\n"},
+        {"somebody else's directory", "C:\\Planted\\\r\n"},
+        {"garbage", "\xff\xfe\x00\x01"},
+        {"a folder, not a file", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        FakePlatform os;
+        os.makeDir("C:\\Quarvel");
+        os.makeDir("C:\\Planted");
+        if (c.pointer) os.put("C:\\_ap.dat", c.pointer);
+        if (c.isFolder) os.makeDir("C:\\_ap.dat");
+        os.setCurrentDirectory("C:\\Planted");
+        std::string dir = LocateInstallDir(os);
+        for (char& ch : dir) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(dir, "c:\\quarvel\\") << c.name;
+        EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel") << c.name;
+    }
+}
+
+TEST(ChangeDirectory, KeepsTheCurrentDrive) {
+    FakePlatform os;
+    os.addDrive('D');
+    os.makeDir("C:\\Tools\\Edit");
+    os.makeDir("D:\\Games");
+    os.setCurrentDirectory("C:\\Tools");
+
+    ChangeDirectory(os, "C:\\Tools\\Edit");
+    EXPECT_EQ(os.currentDirectory(), "C:\\Tools\\Edit");
+    ChangeDirectory(os, "C:");  // a bare drive leaves its directory alone
+    EXPECT_EQ(os.currentDirectory(), "C:\\Tools\\Edit");
+    ChangeDirectory(os, "D:\\Games");
+    EXPECT_EQ(os.currentDrive(), 'C');
+    EXPECT_EQ(os.driveDirectory('D'), "D:\\Games");
+    EXPECT_EQ(os.resolve("\\_ap.dat"), "C:\\_ap.dat");
+    ChangeDirectory(os, "C:\\");
+    EXPECT_EQ(os.currentDirectory(), "C:\\");
+}
+
+}  // namespace
+}  // namespace quarvel
