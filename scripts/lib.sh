@@ -1,0 +1,80 @@
+# Shared by the run and test commands: finding the tree, installing what is
+# missing, and making Wine prefixes that need nothing from the network.
+
+QUARVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+say() { printf 'quarvel: %s\n' "$*" >&2; }
+
+# Installs the Debian packages that are missing; without root it prints the
+# exact command instead and stops.
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local needs_i386=0
+    for p in "${missing[@]}"; do case $p in *:i386) needs_i386=1 ;; esac; done
+    if [ "$(id -u)" -ne 0 ]; then
+        say "missing packages: ${missing[*]}"
+        [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386 &&
+            say "run: sudo dpkg --add-architecture i386"
+        say "run: sudo apt-get update && sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+    say "installing ${missing[*]}"
+    if [ $needs_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
+    apt-get update -q >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
+WINE_PACKAGES=(wine wine32:i386 xvfb xauth)
+
+# Cross-builds quarvel.exe (and, with "all", the Windows test programs).
+build_windows() {
+    local target=${1:-quarvel}
+    cmake -S "$QUARVEL_ROOT" -B "$QUARVEL_ROOT/build/win32" \
+        -DCMAKE_TOOLCHAIN_FILE="$QUARVEL_ROOT/cmake/mingw-i686.cmake" >/dev/null
+    if [ "$target" = all ]; then
+        cmake --build "$QUARVEL_ROOT/build/win32" -j"$(nproc)"
+    else
+        cmake --build "$QUARVEL_ROOT/build/win32" -j"$(nproc)" --target "$target"
+    fi
+}
+
+# A prefix of our own that never tries to fetch Mono or Gecko.
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+
+make_prefix() {
+    local prefix=$1
+    [ -f "$prefix/system.reg" ] && return 0
+    say "making a Wine prefix in $prefix (once)"
+    mkdir -p "$prefix"
+    WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1
+    WINEPREFIX=$prefix wineserver -w
+    # Debian's Wine does not find its own fonts otherwise.
+    local f
+    for f in /usr/share/wine/fonts/*; do
+        ln -sf "$f" "$prefix/drive_c/windows/Fonts/$(basename "$f")"
+    done
+}
+
+# Lays out an install directory the way the installer does: the program and
+# its resources always (an update), the data files only where they are
+# missing, so a reinstall never costs the user a setting or a slot.
+install_desk() {
+    local exe=$1 dest=$2
+    mkdir -p "$dest"
+    cp "$exe" "$dest/quarvel.exe"
+    cp "$QUARVEL_ROOT"/resources/icone.ico "$QUARVEL_ROOT"/resources/icone2.ico "$dest/"
+    cp "$QUARVEL_ROOT"/resources/*.wav "$dest/" 2>/dev/null || true
+    [ -f "$QUARVEL_ROOT/resources/softrcgn.txt" ] && cp "$QUARVEL_ROOT/resources/softrcgn.txt" "$dest/"
+    [ -f "$QUARVEL_ROOT/build/win32/quarvel.hlp" ] && cp "$QUARVEL_ROOT/build/win32/quarvel.hlp" "$dest/"
+    [ -f "$dest/ecore.dat" ] || printf ' 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$dest/ecore.dat"
+    [ -f "$dest/settings.dat" ] || printf ' 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n' >"$dest/settings.dat"
+}
