@@ -1,0 +1,29 @@
+#pragma once
+// The desk's one tray icon: the record handed to the shell, and what the
+// shell's notifications mean.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quarvel {
+
+inline constexpr const char* kTrayTip = " Right Click For Menu - Left For Maximize ";
+
+// The tray sends its mouse notifications as a message of the desk's own, so
+// that ordinary mouse movement over the desk is never taken for one
+// (0x8000 is WM_APP).
+inline constexpr std::uint32_t kTrayCallbackMessage = 0x8000 + 1;
+inline constexpr std::uint32_t kTrayIconId = 1;
+
+// The first-version NOTIFYICONDATA, 88 bytes: size, window, id, flags
+// (message, icon, tip), callback message, icon, and the tip in 64 bytes: the
+// text, one NUL, then blanks to the end of the field.
+std::array<std::uint8_t, 88> TrayRecordBytes(std::uint32_t window, std::uint32_t icon);
+
+enum class TrayAction { None, ShowAndPlace, Show, Menu };
+
+// What a tray notification asks for, by the mouse message it carries.
+TrayAction DecodeTrayNotification(std::uint32_t mouseMessage);
+
+}  // namespace quarvel
