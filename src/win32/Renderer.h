@@ -1,0 +1,100 @@
+#pragma once
+// Mirrors the ui/ forms into real windows: one top-level window per form, one
+// child window per control, and the system's messages turned back into the
+// form's events.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/Ui.h"
+#include "win32/Handle.h"
+
+namespace quarvel::win32 {
+
+// The screen's real pixels per inch; the manifest makes the process DPI-aware,
+// so this is what the user's display is set to.
+struct ScreenDpi {
+    int x = 96, y = 96;
+};
+ScreenDpi ReadScreenDpi();
+
+class Renderer final : public ui::WindowHost {
+public:
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The form whose end ends the message loop.
+    void setMainForm(ui::Form& form) { mainForm_ = &form; }
+    // The window of a loaded form, nullptr when it has none.
+    HWND windowOf(const ui::Form& form) const;
+    HWND mainWindow() const { return mainForm_ ? windowOf(*mainForm_) : nullptr; }
+
+    void create(ui::Form& form) override;
+    void destroy(ui::Form& form) override;
+    void formChanged(ui::Form& form, ui::FormProp what) override;
+    void controlChanged(ui::Control& control, ui::Prop what) override;
+    void refresh(ui::Control& control) override;
+    void bringToFront(ui::Form& form) override;
+    int outerWidth(const ui::Form& form) override;
+    int outerHeight(const ui::Form& form) override;
+    void popupMenu(ui::Form& form, ui::Menu& menu) override;
+
+private:
+    class FormWindow;
+    class ControlWindow;
+    friend class FormWindow;
+    friend class ControlWindow;
+
+    // Counts the window procedures on the stack, so that a form unloaded by
+    // one of its own handlers is freed only once that handler has returned.
+    class Dispatch {
+    public:
+        explicit Dispatch(Renderer& r) : r_(r) { ++r_.depth_; }
+        ~Dispatch();
+        Dispatch(const Dispatch&) = delete;
+        Dispatch& operator=(const Dispatch&) = delete;
+
+    private:
+        Renderer& r_;
+    };
+
+    static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK TextBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                        DWORD_PTR data);
+
+    void registerClasses();
+    FormWindow* find(const ui::Form& form) const;
+    ControlWindow* find(const ui::Control& control) const;
+
+    int toPixelsX(int twips) const { return MulDiv(twips, dpi_.x, 1440); }
+    int toPixelsY(int twips) const { return MulDiv(twips, dpi_.y, 1440); }
+    int toTwipsX(int pixels) const { return MulDiv(pixels, 1440, dpi_.x); }
+    int toTwipsY(int pixels) const { return MulDiv(pixels, 1440, dpi_.y); }
+    // The window size that gives the form its designed client area.
+    SIZE designedOuterSize(const ui::Form& form) const;
+
+    HFONT font(const ui::Font& f);
+    // A 32 x 32 icon from the program's resources, shared by every control
+    // that shows it; nullptr for a name that is not one of ours.
+    HICON resourceIcon(const std::string& name);
+
+    HINSTANCE instance_;
+    ScreenDpi dpi_;
+    bool classesRegistered_ = false;
+    bool closing_ = false;
+    int depth_ = 0;
+    ui::Form* mainForm_ = nullptr;
+    std::unordered_map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
+    std::vector<std::unique_ptr<FormWindow>> unloaded_;
+    std::map<std::tuple<std::string, long, bool>, FontHandle> fonts_;
+    std::map<std::string, IconHandle> icons_;
+};
+
+}  // namespace quarvel::win32

@@ -1,0 +1,231 @@
+#include "win32/Win32Platform.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "win32/Handle.h"
+
+namespace quarvel::win32 {
+
+namespace {
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+std::string FullPathOf(const std::string& name) {
+    DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::string full(needed, '\0');
+    DWORD length = GetFullPathNameA(name.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return {};
+    full.resize(length);
+    return full;
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(const Renderer& renderer) : renderer_(renderer), dpi_(ReadScreenDpi()) {
+    LARGE_INTEGER frequency;
+    if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0)
+        ticksPerSecond_ = static_cast<double>(frequency.QuadPart);
+}
+
+FileRead Win32Platform::readFile(const std::string& name) {
+    FileHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        DWORD error = GetLastError();
+        bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return {missing ? FileRead::Missing : FileRead::Failed, {}};
+    }
+    FileRead result{FileRead::Ok, {}};
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0)
+        result.bytes.reserve(static_cast<size_t>(size.QuadPart));
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return {FileRead::Failed, {}};
+        if (got == 0) break;
+        result.bytes.append(buffer.data(), got);
+    }
+    return result;
+}
+
+bool Win32Platform::writeFile(const std::string& name, const std::string& bytes) {
+    // Written beside the target and moved over it, so that a reader (or a
+    // crash) never meets half a file.
+    std::string full = FullPathOf(name);
+    if (full.empty()) return false;
+    std::string temporary = full + ".new";
+    {
+        FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+        file.reset();
+        if (!written) {
+            DeleteFileA(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExA(temporary.c_str(), full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Win32Platform::isOrdinaryFile(const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos) return false;
+    WIN32_FIND_DATAA found;
+    FindHandle search(FindFirstFileA(name.c_str(), &found));
+    if (!search) return false;
+    return (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+bool Win32Platform::deleteFile(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
+
+std::string Win32Platform::programDirectory() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string Win32Platform::currentDirectory() {
+    DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) return {};
+    std::string dir(needed, '\0');
+    DWORD length = GetCurrentDirectoryA(needed, dir.data());
+    if (length == 0 || length >= needed) return {};
+    dir.resize(length);
+    return dir;
+}
+
+bool Win32Platform::setCurrentDirectory(const std::string& path) {
+    return SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+bool Win32Platform::setDriveDirectory(char drive, const std::string& path) {
+    // Each drive's remembered directory lives in the hidden variable "=D:",
+    // which is where the system looks when it resolves "D:name".
+    if (!std::isalpha(static_cast<unsigned char>(drive))) return false;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    char variable[] = "=D:";
+    variable[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+    return SetEnvironmentVariableA(variable, path.c_str()) != 0;
+}
+
+unsigned long Win32Platform::startProcess(const std::string& commandLine, ShowCommand show) {
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');  // CreateProcessA may write into the command line
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        DWORD error = GetLastError();
+        return error != 0 ? error : ERROR_GEN_FAILURE;
+    }
+    // Never waited for.
+    KernelHandle process(started.hProcess), thread(started.hThread);
+    return 0;
+}
+
+std::string Win32Platform::describeError(unsigned long code) {
+    char buffer[1024];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                  buffer, sizeof buffer, nullptr);
+    std::string text(buffer, length);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    if (text.empty()) text = "Error " + std::to_string(code);
+    return text;
+}
+
+ShellIcon Win32Platform::shellIcon(const std::string& path) {
+    // Only the image list and the index: with SHGFI_EXETYPE among the flags
+    // the call would return the file's executable type instead of the list.
+    SHFILEINFOA info{};
+    DWORD_PTR list = SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE);
+    if (list == 0) return {};
+    return {static_cast<std::uintptr_t>(list), info.iIcon};
+}
+
+void Win32Platform::playSound(const std::string& path) {
+    // A missing clip stays silent: no default sound, and the clip that plays
+    // goes on.
+    if (!isOrdinaryFile(path)) return;
+    sndPlaySoundA(path.c_str(), SND_ASYNC | SND_NODEFAULT);
+}
+
+double Win32Platform::now() {
+    LARGE_INTEGER ticks;
+    QueryPerformanceCounter(&ticks);
+    return static_cast<double>(ticks.QuadPart) / ticksPerSecond_;
+}
+
+void Win32Platform::handleMessagesUntil(double deadline) {
+    for (;;) {
+        double remaining = deadline - now();
+        if (remaining <= 0) return;
+        double milliseconds = std::ceil(remaining * 1000.0);
+        DWORD wait = milliseconds >= INFINITE - 1.0 ? INFINITE - 1 : static_cast<DWORD>(milliseconds);
+        // Sleeps until a message comes or the time is up; MWMO_INPUTAVAILABLE
+        // also wakes for messages that arrived before the wait began.
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Left for the main message loop, which ends the program.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+void Win32Platform::messageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) {
+    HWND owner = renderer_.mainWindow();
+    if (owner && !IsWindowVisible(owner)) owner = nullptr;
+    UINT style = MB_OK | MB_SETFOREGROUND;
+    if (kind == MessageBoxKind::OkInformation) style |= MB_ICONINFORMATION;
+    if (kind == MessageBoxKind::OkExclamation) style |= MB_ICONEXCLAMATION;
+    MessageBoxA(owner, text.c_str(), caption.c_str(), style);
+}
+
+int Win32Platform::screenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * twipsPerPixelX(); }
+int Win32Platform::screenHeightTwips() { return GetSystemMetrics(SM_CYSCREEN) * twipsPerPixelY(); }
+int Win32Platform::twipsPerPixelX() { return 1440 / dpi_.x; }
+int Win32Platform::twipsPerPixelY() { return 1440 / dpi_.y; }
+
+void Win32Platform::endProgram() { ExitProcess(0); }
+
+}  // namespace quarvel::win32

@@ -1,0 +1,48 @@
+#pragma once
+// The platform on the real system calls.
+
+#include "platform/Platform.h"
+#include "win32/Renderer.h"
+
+namespace quarvel::win32 {
+
+class Win32Platform final : public Platform {
+public:
+    // The renderer tells which window is the desk, the owner of message boxes.
+    explicit Win32Platform(const Renderer& renderer);
+
+    FileRead readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, const std::string& bytes) override;
+    bool isOrdinaryFile(const std::string& name) override;
+    bool deleteFile(const std::string& name) override;
+    std::string programDirectory() override;
+    std::string currentDirectory() override;
+    bool setCurrentDirectory(const std::string& path) override;
+    bool setDriveDirectory(char drive, const std::string& path) override;
+
+    unsigned long startProcess(const std::string& commandLine, ShowCommand show) override;
+    std::string describeError(unsigned long code) override;
+
+    ShellIcon shellIcon(const std::string& path) override;
+
+    void playSound(const std::string& path) override;
+
+    double now() override;
+    void handleMessagesUntil(double deadline) override;
+
+    void messageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) override;
+
+    int screenWidthTwips() override;
+    int screenHeightTwips() override;
+    int twipsPerPixelX() override;
+    int twipsPerPixelY() override;
+
+    void endProgram() override;
+
+private:
+    const Renderer& renderer_;
+    ScreenDpi dpi_;
+    double ticksPerSecond_ = 1;
+};
+
+}  // namespace quarvel::win32

@@ -1,0 +1,38 @@
+// The program: the desk on the real system, then the message loop.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <exception>
+
+#include "desk/Desk.h"
+#include "win32/Renderer.h"
+#include "win32/Win32Platform.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // An empty removable drive must fail quietly, not ask the user.
+    SetErrorMode(SEM_FAILCRITICALERRORS);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    try {
+        quarvel::win32::Renderer renderer;
+        quarvel::win32::Win32Platform platform(renderer);
+        quarvel::Desk desk(platform, renderer);
+        renderer.setMainForm(desk.form1);
+        desk.start();
+
+        // No IsDialogMessage: Enter and Tab go to the control that has the focus.
+        MSG msg{};
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        return static_cast<int>(msg.wParam);
+    } catch (const std::exception& e) {
+        MessageBoxA(nullptr, e.what(), quarvel::kDeskCaption, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+    } catch (...) {
+        MessageBoxA(nullptr, "Unexpected error.", quarvel::kDeskCaption, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+    }
+    return 1;
+}
