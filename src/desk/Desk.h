@@ -3,6 +3,7 @@
 
 #include "desk/Form1.h"
 #include "platform/Platform.h"
+#include "slots/SlotDialogs.h"
 #include "ui/Ui.h"
 
 namespace quarvel {
@@ -19,6 +20,8 @@ public:
     Platform& platform;
     ui::WindowHost& host;
     Form1 form1;
+    Form2 form2;
+    Form3 form3;
 };
 
 }  // namespace quarvel

@@ -2,6 +2,10 @@
 
 #include "desk/Desk.h"
 #include "slots/SlotIcon.h"
+#include "slots/SlotLaunch.h"
+#include "desk/Shutdown.h"
+#include "desk/Tray.h"
+#include "voice/Voice.h"
 
 namespace quarvel {
 
@@ -123,8 +127,13 @@ Form1::Form1(Desk& desk)
     designedState = ui::WindowState::Minimized;
     setIcon(ui::Picture::resource("DESK"));
     mnuTrayActions.visible = false;
+    mnuMax.onClick = [this] { ShowAndPlace(); };
+    mnuMin.onClick = [this] { hide(); };
+    mnuUnload.onClick = [this] { UnloadAtOnce(desk_); };
+    mnuUnloadquarvel.onClick = [this] { UnloadWithFarewell(desk_); };
 
     Button(Command15, "Edit Quar-vel Icon", "Click to Edit an Icon");
+    Command15.onClick = [this] { EditModeClick(desk_); };
     Button(Command10, "About Quar-vel", "About Quarvel");
 
     Style(Label2, kGrey, kRed);
@@ -141,6 +150,7 @@ Form1::Form1(Desk& desk)
     Button(Command7, "Defrag", "Defrag", kCyan, "DEFRAG");
     Button(Command8, "Scandisk", "Scandisk", kCyan, "SCANDISK");
     Button(Command2, "Unload", "Unload Quarvel", kCyan, "UNLOAD");
+    Command2.onClick = [this] { UnloadWithFarewell(desk_); };
     Button(Command11, "Default Web I", "View the Default Web Page");
     Button(Command17, "Set", "Set the Default Web Page", kWhite);
     Button(Command12, "Default Web II", "");
@@ -160,6 +170,7 @@ Form1::Form1(Desk& desk)
                                                     Rect{p.left, p.top, kSlotWidth, kSlotHeight});
         box->backColor = kSlotBlue;
         box->setPicture(ui::Picture::resource("DESK"));
+        box->onClick = [this, n] { SlotClick(desk_, n); };
         slots_[n - 1] = std::move(box);
     }
 
@@ -202,9 +213,15 @@ void Form1::Load() {
             if (!paths.value[n].empty()) core.value.FirstRunDone = 1;
         WriteCoreSettings(platform, installDir, core.value);
     }
+    if (IsSet(core.value.VoiceOn)) Voice(platform, installDir, core.value).PlayClip(clips::kIntro);
 
     // Shown minimised as designed; Resize sends it to the tray at once.
     show();
+    // Without a tray icon the desk would be out of reach: it stays on the screen.
+    if (!platform.addTrayIcon(*this)) {
+        setWindowState(ui::WindowState::Normal);
+        show();
+    }
 
     ChangeDirectory(platform, installDir);
     Loaded<SlotState> state = ReadSlotState(platform, installDir);
@@ -224,5 +241,28 @@ void Form1::Load() {
 void Form1::Resize() {
     if (windowState() == ui::WindowState::Minimized) hide();
 }
+
+void Form1::Unload() { UnloadAtOnce(desk_); }
+
+void Form1::ShowAndPlace() {
+    setWindowState(ui::WindowState::Normal);
+    show();
+    // One twip: in effect the very top of the screen.
+    move((desk_.platform.screenWidthTwips() - width()) / 2, 1);
+}
+
+void Form1::TrayNotify(std::uint32_t mouseMessage) {
+    switch (DecodeTrayNotification(mouseMessage)) {
+        case TrayAction::ShowAndPlace: ShowAndPlace(); break;
+        case TrayAction::Show:
+            setWindowState(ui::WindowState::Normal);
+            show();
+            break;
+        case TrayAction::Menu: popupMenu(mnuTrayActions); break;
+        case TrayAction::None: break;
+    }
+}
+
+void Form1::TaskbarCreated() { desk_.platform.addTrayIcon(*this); }
 
 }  // namespace quarvel

@@ -42,6 +42,12 @@ public:
 
     void Load() override;
     void Resize() override;
+    void Unload() override;
+    void TrayNotify(std::uint32_t mouseMessage) override;
+    void TaskbarCreated() override;
+
+    // Shows the desk in front, at the top centre of the screen.
+    void ShowAndPlace();
 
 private:
     Desk& desk_;

@@ -69,6 +69,14 @@ public:
     // Dialogs.
     virtual void messageBox(const std::string& text, const std::string& caption,
                             MessageBoxKind kind) = 0;
+    // The open-file dialog with one filter. Leaves the current drive and
+    // directories as they were; nothing when the user cancels.
+    virtual std::optional<std::string> openFileDialog(const std::string& filterName,
+                                                      const std::string& pattern) = 0;
+
+    // Tray: the desk's one icon, with the desk's designed icon and tip.
+    virtual bool addTrayIcon(ui::Form& owner) = 0;
+    virtual void deleteTrayIcon(ui::Form& owner) = 0;
 
     // Screen, in twips, and the real twips per pixel.
     virtual int screenWidthTwips() = 0;

@@ -237,7 +237,13 @@ public:
     virtual void Load() {}
     virtual void Resize() {}
     virtual void Unload() {}
+    // A notification of the form's tray icon, by the mouse message it carries.
+    virtual void TrayNotify(std::uint32_t /*mouseMessage*/) {}
+    // The shell's taskbar was made anew (Explorer restarted): tray icons are gone.
+    virtual void TaskbarCreated() {}
     void hostResized(WindowState s);
+    // The window was shown or hidden by something other than the form.
+    void hostShown(bool shown) { visible_ = shown; }
     void hostMoved(int left, int top);
     void hostClosed();
 

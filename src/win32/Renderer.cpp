@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "desk/Form1.h"
+#include "desk/Tray.h"
 #include "win32/ResourceIds.h"
 
 namespace quarvel::win32 {
@@ -816,7 +817,18 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             if (&form == renderer.mainForm_) PostQuitMessage(0);
             return 0;
+        case WM_SHOWWINDOW:
+            // Shown or hidden by a direct call, not by an owner being minimised.
+            if (lp == 0) form.hostShown(wp != FALSE);
+            break;
+        case kTrayCallbackMessage:
+            form.TrayNotify(LOWORD(lp));
+            return 0;
         default:
+            if (msg == renderer.taskbarCreated_ && msg != 0) {
+                form.TaskbarCreated();
+                return 0;
+            }
             break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
@@ -885,7 +897,9 @@ LRESULT CALLBACK Renderer::TextBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 // ---------------------------------------------------------------------------
 // Renderer
 
-Renderer::Renderer() : instance_(GetModuleHandleA(nullptr)), dpi_(ReadScreenDpi()) {}
+Renderer::Renderer()
+    : instance_(GetModuleHandleA(nullptr)), dpi_(ReadScreenDpi()),
+      taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")) {}
 
 Renderer::~Renderer() {
     // The forms may be gone already: their windows must not call into them.

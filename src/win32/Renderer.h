@@ -87,6 +87,7 @@ private:
 
     HINSTANCE instance_;
     ScreenDpi dpi_;
+    UINT taskbarCreated_;
     bool classesRegistered_ = false;
     bool closing_ = false;
     int depth_ = 0;

@@ -1,14 +1,18 @@
 #include "win32/Win32Platform.h"
 
+#include <commdlg.h>
 #include <mmsystem.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "desk/Tray.h"
 #include "win32/Handle.h"
+#include "win32/ResourceIds.h"
 
 namespace quarvel::win32 {
 
@@ -227,5 +231,60 @@ int Win32Platform::twipsPerPixelX() { return 1440 / dpi_.x; }
 int Win32Platform::twipsPerPixelY() { return 1440 / dpi_.y; }
 
 void Win32Platform::endProgram() { ExitProcess(0); }
+
+std::optional<std::string> Win32Platform::openFileDialog(const std::string& filterName,
+                                                         const std::string& pattern) {
+    std::string filter = filterName + '\0' + pattern + '\0';
+    char file[MAX_PATH * 4] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    // The handlers rely on the current drive and directory staying where they are.
+    ofn.Flags = OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
+    return std::string(file);
+}
+
+namespace {
+
+// The first-version record: the shell of every Windows reads it.
+NOTIFYICONDATAA TrayRecord(HWND window, HICON icon) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    data.hWnd = window;
+    data.uID = kTrayIconId;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = kTrayCallbackMessage;
+    data.hIcon = icon;
+    std::memset(data.szTip, ' ', 64);
+    size_t n = std::strlen(kTrayTip);
+    std::memcpy(data.szTip, kTrayTip, n);
+    data.szTip[n] = '\0';
+    return data;
+}
+
+}  // namespace
+
+bool Win32Platform::addTrayIcon(ui::Form& owner) {
+    HWND window = renderer_.windowOf(owner);
+    if (!window) return false;
+    if (!trayIcon_)
+        trayIcon_.reset(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_DESK),
+                                                     IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                     GetSystemMetrics(SM_CYSMICON), 0)));
+    NOTIFYICONDATAA data = TrayRecord(window, trayIcon_.get());
+    return Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+}
+
+void Win32Platform::deleteTrayIcon(ui::Form& owner) {
+    HWND window = renderer_.windowOf(owner);
+    if (!window) return;
+    NOTIFYICONDATAA data = TrayRecord(window, trayIcon_.get());
+    Shell_NotifyIconA(NIM_DELETE, &data);
+}
 
 }  // namespace quarvel::win32

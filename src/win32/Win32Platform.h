@@ -39,10 +39,16 @@ public:
 
     void endProgram() override;
 
+    std::optional<std::string> openFileDialog(const std::string& filterName,
+                                              const std::string& pattern) override;
+    bool addTrayIcon(ui::Form& owner) override;
+    void deleteTrayIcon(ui::Form& owner) override;
+
 private:
     const Renderer& renderer_;
     ScreenDpi dpi_;
     double ticksPerSecond_ = 1;
+    IconHandle trayIcon_;
 };
 
 }  // namespace quarvel::win32

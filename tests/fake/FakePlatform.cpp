@@ -205,6 +205,24 @@ void FakePlatform::messageBox(const std::string& text, const std::string& captio
     messages.push_back({text, caption, now_});
 }
 
+std::optional<std::string> FakePlatform::openFileDialog(const std::string& filterName,
+                                                        const std::string& pattern) {
+    fileDialogs.push_back({filterName, pattern});
+    if (fileChoices.empty()) return std::nullopt;
+    auto choice = fileChoices.front();
+    fileChoices.erase(fileChoices.begin());
+    return choice;
+}
+
+bool FakePlatform::addTrayIcon(ui::Form&) {
+    ++trayAdds;
+    if (trayAddFails) return false;
+    trayIcon = true;
+    return true;
+}
+
+void FakePlatform::deleteTrayIcon(ui::Form&) { trayIcon = false; }
+
 void FakePlatform::endProgram() {
     ended = true;
     throw ProgramEnded{};

@@ -52,6 +52,9 @@ public:
     void failWrites(const std::string& windowsPath) { unwritable_.insert(resolve(windowsPath)); }
     void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }
     void setStartError(unsigned long code) { startError_ = code; }
+    // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
+    std::vector<std::optional<std::string>> fileChoices;
+    bool trayAddFails = false;
     // Runs an event at a virtual time, from inside whatever wait spans it.
     void at(double time, std::function<void()> event);
 
@@ -60,6 +63,12 @@ public:
     std::vector<PlayedSound> sounds;
     std::vector<ShownMessage> messages;
     bool ended = false;
+    bool trayIcon = false;
+    int trayAdds = 0;
+    struct FileDialog {
+        std::string filterName, pattern;
+    };
+    std::vector<FileDialog> fileDialogs;
     // The bare names of the clips played, in order.
     std::vector<std::string> clipNames() const;
     double clock() const { return now_; }
@@ -87,6 +96,10 @@ public:
     int twipsPerPixelX() override { return 15; }
     int twipsPerPixelY() override { return 15; }
     void endProgram() override;
+    std::optional<std::string> openFileDialog(const std::string& filterName,
+                                              const std::string& pattern) override;
+    bool addTrayIcon(ui::Form& owner) override;
+    void deleteTrayIcon(ui::Form& owner) override;
 
     // The full Windows name that a name resolves to ("C:\A\B"), as the
     // system would resolve it from the current drive and directories.

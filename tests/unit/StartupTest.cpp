@@ -74,9 +74,11 @@ TEST_F(Startup, FiveFilledSlotsShowTheirIconsAndNames) {
     EXPECT_EQ(desk->form1.Label4.caption(), "");
     EXPECT_GE(host.refreshes["Form1.Label2"], 1);
     EXPECT_GE(host.refreshes["Form1.Label4"], 1);
-    // Shown minimised as designed, and so hidden at once.
+    // Shown minimised as designed, and so hidden at once: the tray icon is the way back.
     EXPECT_FALSE(desk->form1.visible());
-    EXPECT_TRUE(os.sounds.empty());
+    EXPECT_TRUE(os.trayIcon);
+    EXPECT_EQ(os.clipNames(), std::vector<std::string>{"intro.wav"});
+    EXPECT_EQ(os.sounds[0].path, "C:\\Quarvel\\intro.wav");
     EXPECT_TRUE(os.messages.empty());
 }
 

@@ -1,0 +1,26 @@
+#include "desk/Shutdown.h"
+
+#include "desk/DataFiles.h"
+#include "desk/Desk.h"
+#include "voice/Voice.h"
+
+namespace quarvel {
+
+void UnloadWithFarewell(Desk& desk) {
+    Platform& platform = desk.platform;
+    std::string dir = LocateInstallDir(platform);
+    // Missing settings only mean the default voice: the desk still ends.
+    CoreSettings core = ReadCoreSettings(platform, dir).value;
+    Voice(platform, dir, core).PlayVoice(clips::kUnloading);
+    BlinkIcon(desk.form1, platform, dir, 5, 0.2);
+    WaitSeconds(platform, 1.5);
+    UnloadAtOnce(desk);
+}
+
+void UnloadAtOnce(Desk& desk) {
+    DeletePointer(desk.platform);
+    desk.platform.deleteTrayIcon(desk.form1);
+    desk.platform.endProgram();
+}
+
+}  // namespace quarvel

@@ -1,0 +1,386 @@
+#include "Driver.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+namespace e2e {
+
+namespace {
+
+// A closed handle on every path out; the few raw Win32 handles here live only
+// inside one function.
+template <typename T, typename Close>
+class Owned {
+public:
+    Owned(T value, Close close) : value_(value), close_(close) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() {
+        if (value_) close_(value_);
+    }
+    T get() const { return value_; }
+    explicit operator bool() const { return value_ != T{}; }
+
+private:
+    T value_;
+    Close close_;
+};
+
+template <typename T, typename Close>
+Owned<T, Close> Own(T value, Close close) {
+    return Owned<T, Close>(value, close);
+}
+
+HANDLE OpenForRead(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void CloseFile(HANDLE h) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+struct TooltipSearch {
+    HWND owner;
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindTooltip(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TooltipSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != search->pid || ClassName(window) != TOOLTIPS_CLASSA) return TRUE;
+    if (GetWindow(window, GW_OWNER) != search->owner) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+std::string Env(const char* name, const std::string& fallback) {
+    char buf[4096];
+    DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    if (n == 0 || n >= sizeof buf) return fallback;
+    return std::string(buf, n);
+}
+
+bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(poll);
+    }
+}
+
+Process Process::Start(const std::string& exe, const std::string& args, const std::string& cwd) {
+    Process p;
+    std::string command = "\"" + exe + "\"";
+    if (!args.empty()) command += " " + args;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        cwd.empty() ? nullptr : cwd.c_str(), &si, &p.info_)) {
+        p.error_ = GetLastError();
+        p.info_ = {};
+    }
+    return p;
+}
+
+Process::Process(Process&& other) noexcept
+    : info_(std::exchange(other.info_, {})), error_(other.error_) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        close();
+        info_ = std::exchange(other.info_, {});
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+Process::~Process() { close(); }
+
+void Process::close() {
+    if (!info_.hProcess) return;
+    terminate();
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+    info_ = {};
+}
+
+bool Process::running() const {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void Process::terminate() {
+    if (!running()) return;
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 10000);
+}
+
+HWND WaitForWindow(DWORD pid, const char* cls, const char* title, Millis timeout) {
+    HWND result = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND w = FindWindowExA(nullptr, nullptr, cls, title); w;
+                 w = FindWindowExA(nullptr, w, cls, title)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner == pid) {
+                    result = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return result;
+}
+
+HWND Child(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+std::string ClassName(HWND window) {
+    char buf[256];
+    int n = GetClassNameA(window, buf, sizeof buf);
+    return std::string(buf, n > 0 ? n : 0);
+}
+
+std::string Text(HWND window) {
+    // WM_GETTEXT through SendMessageTimeout: a desk that hangs fails the test
+    // instead of hanging it.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+    std::string text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 5000, &copied))
+        return {};
+    text.resize(copied);
+    return text;
+}
+
+RECT RectInParent(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+RECT ClientOnScreen(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+int TwipsToPixels(int twips) { return MulDiv(twips, ScreenDpi(), 1440); }
+
+std::optional<std::string> TooltipText(HWND form, HWND tool) {
+    TooltipSearch search{form, 0, nullptr};
+    GetWindowThreadProcessId(form, &search.pid);
+    EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return std::nullopt;
+
+    auto process = Own(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, search.pid),
+                       CloseHandle);
+    if (!process) return std::nullopt;
+    // The tooltip writes the text where the record points, so both lie in the
+    // desk's memory: the record first, its text buffer after it.
+    constexpr size_t kTextSize = 1024;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process.get(), nullptr, sizeof(TOOLINFOA) + kTextSize, MEM_COMMIT | MEM_RESERVE,
+                       PAGE_READWRITE));
+    if (!remote) return std::nullopt;
+    auto release = Own(remote, [&](char* p) { VirtualFreeEx(process.get(), p, 0, MEM_RELEASE); });
+    char* remoteText = remote + sizeof(TOOLINFOA);
+
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND;
+    info.hwnd = form;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = remoteText;
+    const char empty = '\0';
+    if (!WriteProcessMemory(process.get(), remote, &info, sizeof info, nullptr) ||
+        !WriteProcessMemory(process.get(), remoteText, &empty, 1, nullptr))
+        return std::nullopt;
+
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(search.found, TTM_GETTEXTA, kTextSize, reinterpret_cast<LPARAM>(remote),
+                             SMTO_ABORTIFHUNG, 5000, &result))
+        return std::nullopt;
+
+    std::string text(kTextSize, '\0');
+    if (!ReadProcessMemory(process.get(), remoteText, text.data(), text.size(), nullptr)) return std::nullopt;
+    text.resize(text.find('\0'));
+    return text;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+    auto file = Own(OpenForRead(path), CloseFile);
+    if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(file.get(), buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    auto file = Own(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr),
+                    CloseFile);
+    if (file.get() == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+bool FileExists(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DeleteIfThere(const std::string& path) { return !FileExists(path) || DeleteFileA(path.c_str()); }
+
+namespace {
+
+// Runs `draw` on a memory DC holding a 32-bit top-down DIB of the image's
+// size, then copies the DIB's pixels into the image.
+bool DrawInto(Image& image, const std::function<bool(HDC)>& draw) {
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0) return false;
+    auto screen = Own(GetDC(nullptr), [](HDC dc) { ReleaseDC(nullptr, dc); });
+    auto memory = Own(CreateCompatibleDC(screen.get()), DeleteDC);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    auto dib = Own(CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0),
+                   [](HBITMAP b) { DeleteObject(b); });
+    if (!screen || !memory || !dib) return false;
+    HGDIOBJ old = SelectObject(memory.get(), dib.get());
+    bool drawn = draw(memory.get());
+    GdiFlush();
+    SelectObject(memory.get(), old);
+    if (!drawn) return false;
+
+    const auto* src = static_cast<const uint32_t*>(bits);
+    image.pixels.resize(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        uint32_t p = src[i];  // 0xAARRGGBB
+        image.pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Image> CaptureScreen(const RECT& area) {
+    Image image;
+    image.area = area;
+    bool copied = DrawInto(image, [&](HDC dc) {
+        auto screen = Own(GetDC(nullptr), [](HDC s) { ReleaseDC(nullptr, s); });
+        return BitBlt(dc, 0, 0, image.width(), image.height(), screen.get(), area.left, area.top,
+                      SRCCOPY | CAPTUREBLT) != FALSE;
+    });
+    if (!copied) return std::nullopt;
+    return image;
+}
+
+Image Painted(int width, int height, COLORREF background, const std::function<void(HDC)>& paint) {
+    Image image;
+    image.area = RECT{0, 0, width, height};
+    DrawInto(image, [&](HDC dc) {
+        auto brush = Own(CreateSolidBrush(background), [](HBRUSH b) { DeleteObject(b); });
+        FillRect(dc, &image.area, brush.get());
+        paint(dc);
+        return true;
+    });
+    return image;
+}
+
+bool DrawShellIcon(HDC dc, const std::string& path) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SHFILEINFOA info{};
+    auto list = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE));
+    return list && ImageList_Draw(list, info.iIcon, dc, 0, 0, ILD_TRANSPARENT);
+}
+
+bool DrawIconFile(HDC dc, const std::string& path) {
+    auto icon = Own(static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE)),
+                    DestroyIcon);
+    return icon && DrawIconEx(dc, 0, 0, icon.get(), 32, 32, 0, nullptr, DI_NORMAL);
+}
+
+std::string Difference(const Image& shot, int left, int top, const Image& expected) {
+    size_t count = 0;
+    std::string first;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            COLORREF want = expected.pixels[static_cast<size_t>(y) * expected.width() + x];
+            COLORREF got = shot.at(left + x, top + y);
+            if (got == want) continue;
+            if (count++ == 0) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "first at (%d, %d): 0x%06lX instead of 0x%06lX", x, y,
+                              static_cast<unsigned long>(got), static_cast<unsigned long>(want));
+                first = buf;
+            }
+        }
+    }
+    if (count == 0) return {};
+    return std::to_string(count) + " of " + std::to_string(expected.pixels.size()) + " pixels differ, " + first;
+}
+
+bool SaveBmp(const Image& image, const std::string& path) {
+    const int w = image.width(), h = image.height();
+    const int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = h;  // bottom row first, which every reader takes
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(stride) * h;
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    std::string row(stride, '\0');
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = image.pixels[static_cast<size_t>(y) * w + x];
+            row[x * 3 + 0] = static_cast<char>(GetBValue(c));
+            row[x * 3 + 1] = static_cast<char>(GetGValue(c));
+            row[x * 3 + 2] = static_cast<char>(GetRValue(c));
+        }
+        bytes += row;
+    }
+    return WriteFileBytes(path, bytes);
+}
+
+}  // namespace e2e

@@ -1,0 +1,173 @@
+// A normal start of a desk that was last ended in edit mode, with five slots
+// filled: what the user finds afterwards on the screen and on the disk.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kSlots = 82;
+constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
+
+// Slot N's top-left corner on the desk's client area, in twips.
+POINT SlotCorner(int n) {
+    static const int kOuterRow[] = {3240, 3840, 4440, 5040, 5760, 6360, 6960, 7560};
+    static const int kInnerRow[] = {3480, 4080, 4680, 5400, 6120, 6720, 7320};
+    static const int kBlockLefts[] = {3840, 4440, 5040, 5760, 6360, 6960};
+    static const int kShortColumn[] = {1680, 2160, 2640, 3120, 3600};
+    static const int kLongColumn[] = {1440, 1920, 2400, 2880, 3360, 3840};
+    if (n <= 8) return {kOuterRow[n - 1], 600};
+    if (n <= 15) return {kInnerRow[n - 9], 1080};
+    if (n <= 21) return {2280, kLongColumn[n - 16]};
+    if (n <= 26) return {2880, kShortColumn[n - 22]};
+    if (n <= 56) return {kBlockLefts[(n - 27) % 6], kShortColumn[(n - 27) / 6]};
+    if (n <= 61) return {7920, kShortColumn[n - 57]};
+    if (n <= 67) return {8520, kLongColumn[n - 62]};
+    if (n <= 74) return {kInnerRow[n - 68], 4200};
+    return {kOuterRow[n - 75], 4680};
+}
+
+std::string Lines(const std::array<std::string, kSlots + 1>& table) {
+    std::string out;
+    for (int n = 1; n <= kSlots; ++n) out += table[n] + "\r\n";
+    return out;
+}
+
+size_t CountNot(const std::vector<COLORREF>& pixels, COLORREF colour) {
+    return std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) { return c != colour; });
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{};
+    IntersectRect(&r, &a, &b);
+    return r;
+}
+
+class DeskStart : public ::testing::Test {
+protected:
+    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
+    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
+    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
+
+    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
+};
+
+struct StoredSlot {
+    int slot;
+    std::string path;
+    std::string name;
+};
+
+TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
+    const std::string gone = R"(C:\Tools\Gone\vanished.exe)";
+    const std::vector<StoredSlot> stored = {
+        {1, R"(C:\windows\notepad.exe)", "Note Pad"},
+        {9, R"(C:\windows\regedit.exe)", ""},
+        {30, probe, "\xC4pfel Probe"},  // a name in the ANSI code page, beyond ASCII
+        {45, "", "Only a Name"},
+        {67, R"(C:\windows\system32\winemine.exe)", "Mines"},
+        {82, gone, "Vanished"},
+    };
+    std::array<std::string, kSlots + 1> paths, names;
+    for (const auto& s : stored) {
+        if (!s.path.empty()) {
+            ASSERT_EQ(FileExists(s.path), s.path != gone) << s.path;
+        }
+        paths[s.slot] = s.path;
+        names[s.slot] = s.name;
+    }
+
+    const std::string ecore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+    const std::string endedInEditMode = " 30 \r\n 1 \r\n 7 \r\n 0 \r\n 61 \r\n 1 \r\n";
+    const std::string pathLines = Lines(paths), nameLines = Lines(names);
+    ASSERT_TRUE(FileExists(InInstall("quarvel.exe"))) << installDir;
+    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), ecore));
+    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), endedInEditMode));
+    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), pathLines));
+    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), nameLines));
+    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
+    ASSERT_TRUE(DeleteIfThere(pointer));
+
+    Process desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+    ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
+    HWND form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
+    ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
+
+    // The mode display is the last thing start-up sets. The window is there
+    // before its controls are, so the label is looked for until it appears.
+    HWND label2 = nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return (label2 = Child(form, LabelId(2))) && Text(label2) == "NORM"; }, 30s))
+        << "Label2 reads " << (label2 ? Text(label2) : "nothing: there is no Label2");
+    ASSERT_NE(label2, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }, 10s)) << "the desk stays on the screen";
+
+    {
+        SCOPED_TRACE("files");
+        EXPECT_EQ(ReadFileBytes(InInstall("settings.dat")), " 30 \r\n 0 \r\n 7 \r\n 0 \r\n 61 \r\n 1 \r\n");
+        EXPECT_EQ(ReadFileBytes(pointer), installDir + "\\\r\n");
+        EXPECT_EQ(ReadFileBytes(InInstall("ipath.dat")), pathLines);
+        EXPECT_EQ(ReadFileBytes(InInstall("iprog.dat")), nameLines);
+        EXPECT_EQ(ReadFileBytes(InInstall("ecore.dat")), ecore);
+    }
+
+    std::array<HWND, kSlots + 1> slot{};
+    for (int n = 1; n <= kSlots; ++n) {
+        SCOPED_TRACE("slot " + std::to_string(n));
+        slot[n] = Child(form, PictureId(n));
+        ASSERT_NE(slot[n], nullptr);
+        EXPECT_EQ(ClassName(slot[n]), "QuarvelPictureBox");
+
+        POINT corner = SlotCorner(n);
+        RECT r = RectInParent(slot[n]);
+        EXPECT_NEAR(r.left, TwipsToPixels(corner.x), 1);
+        EXPECT_NEAR(r.top, TwipsToPixels(corner.y), 1);
+        EXPECT_NEAR(r.right - r.left, TwipsToPixels(615), 1);
+        EXPECT_NEAR(r.bottom - r.top, TwipsToPixels(495), 1);
+
+        EXPECT_EQ(TooltipText(form, slot[n]), names[n].empty() ? "Empty" : names[n]);
+    }
+
+    // What a person sees once the desk is brought back.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    ShowWindow(form, SW_SHOWNORMAL);
+    SetForegroundWindow(form);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+    Sleep(1500);
+    RECT window{};
+    GetWindowRect(form, &window);
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT onScreen = Intersect(window, screen);
+    ASSERT_TRUE(EqualRect(&onScreen, &window)) << "the desk is not wholly on the screen";
+    std::optional<Image> shot = CaptureScreen(window);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(SaveBmp(*shot, outDir + "\\desk.bmp")) << outDir;
+
+    // Every slot, as the user should see it: the light-blue box with, at its
+    // top-left, the shell's icon for its program, nothing for a program that
+    // is gone, and the desk icon (the same image as icone.ico) when empty.
+    for (int n = 1; n <= kSlots; ++n) {
+        SCOPED_TRACE("pixels of slot " + std::to_string(n));
+        RECT client = ClientOnScreen(slot[n]);
+        bool drawn = true;
+        Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue, [&](HDC dc) {
+            drawn = paths[n].empty() ? DrawIconFile(dc, InInstall("icone.ico")) : DrawShellIcon(dc, paths[n]);
+        });
+        ASSERT_EQ(drawn, paths[n] != gone) << "the expected look cannot be drawn";
+        if (drawn) {
+            ASSERT_GT(CountNot(expected.pixels, kSlotBlue), 0u);
+        }
+        EXPECT_EQ(Difference(*shot, client.left, client.top, expected), "");
+    }
+
+    desk.terminate();
+}
+
+}  // namespace

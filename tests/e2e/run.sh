@@ -1,0 +1,118 @@
+#!/bin/bash
+# Runs the end-to-end suite under Wine against a cross-built tree:
+#   tests/e2e/run.sh BUILD_DIR        (BUILD_DIR as made for build/win32)
+# Everything it needs is its own: a small HOME, a fresh prefix copied from a
+# cached template, an X display and a wineserver, all ended when it ends.
+# No terminal or display is needed. The screenshot of the desk lands in
+# build/e2e/desk.png; the exit status is the test program's.
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+# shellcheck source=../../scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+BUILD=$(cd "$1" && pwd)
+TEMPLATE=$QUARVEL_ROOT/build/e2e-template
+OUT=$QUARVEL_ROOT/build/e2e
+started=$SECONDS
+step() { say "e2e: $*"; }
+
+for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe; do
+    [ -f "$BUILD/$f" ] || { say "e2e: $BUILD/$f is missing; build the Windows tree first"; exit 2; }
+done
+ensure_packages "${WINE_PACKAGES[@]}" imagemagick
+
+WORK=$(mktemp -d /tmp/quarvel-e2e.XXXXXX)
+PREFIX=$WORK/prefix
+XVFB_PID=
+# shellcheck disable=SC2317  # run by the traps
+cleanup() {
+    local status=$?
+    set +e
+    if [ -d "$PREFIX" ]; then WINEPREFIX=$PREFIX wineserver -k >/dev/null 2>&1; fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A home of a few files: Wine links the profile folders to it, and the desk's
+# own searches walk them.
+export HOME=$WORK/home
+mkdir -p "$HOME"
+# Sound goes nowhere, but there is a device to play into.
+cat >"$HOME/.asoundrc" <<'EOF'
+pcm.!default { type null }
+ctl.!default { type hw card 0 }
+EOF
+# One locale everywhere, so the ANSI code page Wine picks is the same.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+
+# The template is remade when this script's recipe for it changes.
+TEMPLATE_RECIPE=2
+if [ "$(cat "$TEMPLATE/.e2e-recipe" 2>/dev/null)" != "$TEMPLATE_RECIPE" ]; then
+    step "making the template prefix"
+    rm -rf "$TEMPLATE.new"
+    make_prefix "$TEMPLATE.new"
+    # There is no window manager on the test display: Wine draws the title
+    # bars itself, so the screenshots show them.
+    WINEPREFIX=$TEMPLATE.new wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+        </dev/null >/dev/null 2>&1
+    # Windows knows .exe files as applications whose icon is in the file;
+    # Wine's default registry lacks the association, and its shell then gives
+    # every program the same document icon.
+    WINEPREFIX=$TEMPLATE.new wine reg add 'HKCR\.exe' /ve /d exefile /f </dev/null >/dev/null 2>&1
+    WINEPREFIX=$TEMPLATE.new wineserver -w
+    echo "$TEMPLATE_RECIPE" >"$TEMPLATE.new/.e2e-recipe"
+    rm -rf "$TEMPLATE"
+    mv "$TEMPLATE.new" "$TEMPLATE"
+fi
+step "copying a fresh prefix"
+cp -a "$TEMPLATE" "$PREFIX"
+# The profile folders still point at the home the template was made with.
+find "$PREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -lname '/*' -exec ln -sfn "$HOME" {} \;
+export WINEPREFIX=$PREFIX
+
+step "starting Xvfb"
+# Xvfb takes the first free display itself and names it once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$WORK/display" ] || { say "e2e: Xvfb did not start"; cat "$WORK/xvfb.log" >&2; exit 1; }
+DISPLAY=:$(head -n1 "$WORK/display")
+export DISPLAY
+step "display $DISPLAY"
+
+wineserver -p
+
+step "laying out the install directory"
+install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
+mkdir -p "$PREFIX/drive_c/Tools/Probe Dir" "$PREFIX/drive_c/e2e"
+cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Tools/Probe Dir/probe.exe"
+
+export QUARVEL_E2E_INSTALL='C:\Program Files\Quarvel'
+export QUARVEL_E2E_PROBE='C:\Tools\Probe Dir\probe.exe'
+export QUARVEL_E2E_OUT='C:\e2e'
+
+step "running the tests"
+mkdir -p "$OUT"
+rm -f "$OUT/desk.png"
+status=0
+(cd "$PREFIX/drive_c" && timeout -k 10 600 wine "$BUILD/tests/e2e/e2e_tests.exe" --gtest_color=no </dev/null) || status=$?
+
+if [ -f "$PREFIX/drive_c/e2e/desk.bmp" ]; then
+    convert "$PREFIX/drive_c/e2e/desk.bmp" "$OUT/desk.png"
+    step "screenshot in $OUT/desk.png"
+else
+    step "no screenshot was taken"
+fi
+step "done in $((SECONDS - started)) s, status $status"
+exit "$status"
