@@ -56,6 +56,10 @@ make_prefix() {
     say "making a Wine prefix in $prefix (once)"
     mkdir -p "$prefix"
     WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1
+    # Windows knows .exe files as applications whose icon is in the file;
+    # Wine's default registry lacks the association, and its shell then gives
+    # every program in a slot the same document icon.
+    WINEPREFIX=$prefix wine reg add 'HKCR\.exe' /ve /d exefile /f </dev/null >/dev/null 2>&1
     WINEPREFIX=$prefix wineserver -w
     # Debian's Wine does not find its own fonts otherwise.
     local f

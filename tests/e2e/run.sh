@@ -53,7 +53,7 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 
 # The template is remade when this script's recipe for it changes.
-TEMPLATE_RECIPE=2
+TEMPLATE_RECIPE=3
 if [ "$(cat "$TEMPLATE/.e2e-recipe" 2>/dev/null)" != "$TEMPLATE_RECIPE" ]; then
     step "making the template prefix"
     rm -rf "$TEMPLATE.new"
@@ -62,10 +62,6 @@ if [ "$(cat "$TEMPLATE/.e2e-recipe" 2>/dev/null)" != "$TEMPLATE_RECIPE" ]; then
     # bars itself, so the screenshots show them.
     WINEPREFIX=$TEMPLATE.new wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
         </dev/null >/dev/null 2>&1
-    # Windows knows .exe files as applications whose icon is in the file;
-    # Wine's default registry lacks the association, and its shell then gives
-    # every program the same document icon.
-    WINEPREFIX=$TEMPLATE.new wine reg add 'HKCR\.exe' /ve /d exefile /f </dev/null >/dev/null 2>&1
     WINEPREFIX=$TEMPLATE.new wineserver -w
     echo "$TEMPLATE_RECIPE" >"$TEMPLATE.new/.e2e-recipe"
     rm -rf "$TEMPLATE"
