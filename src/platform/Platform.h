@@ -17,6 +17,7 @@ class Form;
 struct ShellIcon {
     std::uintptr_t imageList = 0;  // 0: the shell found no icon
     int index = 0;
+    bool operator==(const ShellIcon&) const = default;
 };
 
 struct FileRead {

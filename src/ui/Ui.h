@@ -39,10 +39,6 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
-inline bool operator==(const ShellIcon& a, const ShellIcon& b) {
-    return a.imageList == b.imageList && a.index == b.index;
-}
-
 enum class Prop { Caption, Tooltip, Enabled, Visible, Picture, Text, Value };
 
 enum class ControlKind { PictureBox, Label, CommandButton, TextBox, CheckBox, OptionButton, Line };

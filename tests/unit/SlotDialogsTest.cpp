@@ -1,0 +1,179 @@
+// "Add an Icon" and "Edit an Icon", step by step, with the slot tables checked
+// byte for byte.
+
+#include "DeskFixture.h"
+
+namespace quarvel {
+namespace {
+
+class AddAnIcon : public DeskFixture {
+protected:
+    Form2& dialog() { return desk->form2; }
+};
+
+TEST_F(AddAnIcon, BrowseStoresThePathAndCloseNamesTheSlot) {
+    start();
+    std::string names = os.contents(kIprog);
+    click(20);
+    os.fileChoices = {"C:\\Tools\\Edit\\edit.exe"};
+    press(dialog().Command1);
+    ASSERT_EQ(os.fileDialogs.size(), 1u);
+    EXPECT_EQ(os.fileDialogs[0].filterName, "Applications (*.exe)");
+    EXPECT_EQ(os.fileDialogs[0].pattern, "*.exe");
+    // The icon shows at once and the path is stored; the name waits for Close.
+    EXPECT_EQ(form1().slot(20).picture(), ui::Picture::shellIcon(os.shellIcon("C:\\Tools\\Edit\\edit.exe")));
+    EXPECT_EQ(dialog().Text2.text(), "C:\\Tools\\Edit\\edit.exe");
+    EXPECT_EQ(line(kIpath, 20), "C:\\Tools\\Edit\\edit.exe");
+    EXPECT_EQ(line(kIpath, 12), "C:\\Program Files\\Two Words\\two.exe");
+    EXPECT_EQ(os.contents(kIprog), names);
+    EXPECT_EQ(form1().slot(20).tooltip(), "Empty");
+
+    dialog().Text3.userTyped("My own name");
+    os.sounds.clear();
+    press(dialog().Command2);
+    EXPECT_EQ(line(kIprog, 20), "edit.exe");  // derived from the file, whatever was typed
+    EXPECT_EQ(form1().slot(20).tooltip(), "edit.exe");
+    EXPECT_EQ(os.clipNames(), std::vector<std::string>{"s_01.wav"});
+    EXPECT_FALSE(dialog().loaded());
+    std::string expected = Table({{7, "Editor"}, {12, "two.exe"}, {20, "edit.exe"}, {40, "Gone"}});
+    EXPECT_EQ(os.contents(kIprog), expected);
+}
+
+TEST_F(AddAnIcon, CancellingChangesNothing) {
+    start();
+    click(20);
+    std::string paths = os.contents(kIpath), names = os.contents(kIprog);
+    os.fileChoices = {std::nullopt};
+    press(dialog().Command1);
+    EXPECT_EQ(os.contents(kIpath), paths);
+    EXPECT_EQ(os.contents(kIprog), names);
+    EXPECT_EQ(form1().slot(20).picture(), ui::Picture::resource("DESK"));
+    EXPECT_EQ(dialog().Text2.text(), "");
+    EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
+}
+
+TEST_F(AddAnIcon, CloseWithoutBrowseStoresAnEmptyNameSilently) {
+    start();
+    click(20);
+    os.sounds.clear();
+    press(dialog().Command2);
+    EXPECT_TRUE(os.sounds.empty());
+    EXPECT_EQ(form1().slot(20).tooltip(), "");  // "Empty" again after the next start
+    EXPECT_EQ(line(kIprog, 20), "");
+}
+
+TEST_F(AddAnIcon, ActsOnTheSlotClickedLastWhateverItsFirstBoxShows) {
+    start();
+    click(20);
+    desk->form2.Text1.userTyped("5");
+    click(21);
+    os.fileChoices = {"C:\\Tools\\Edit\\edit.exe"};
+    press(dialog().Command1);
+    EXPECT_EQ(line(kIpath, 21), "C:\\Tools\\Edit\\edit.exe");
+    EXPECT_EQ(line(kIpath, 20), "");
+    EXPECT_EQ(line(kIpath, 5), "");
+}
+
+TEST_F(AddAnIcon, AShortTableGrowsToEightyTwoLinesKeepingItsSlots) {
+    os.put(kIpath, "C:\\Tools\\Edit\\edit.exe\r\n\r\nC:\\A\\a.exe\r\n");
+    start();
+    click(20);
+    os.fileChoices = {"C:\\Program Files\\Two Words\\two.exe"};
+    press(dialog().Command1);
+    EXPECT_EQ(os.contents(kIpath), Table({{1, "C:\\Tools\\Edit\\edit.exe"}, {3, "C:\\A\\a.exe"},
+                                          {20, "C:\\Program Files\\Two Words\\two.exe"}}));
+}
+
+TEST_F(AddAnIcon, ATableThatFailsToReadIsNeverOverwritten) {
+    start();
+    click(20);
+    std::string paths = os.contents(kIpath);
+    os.failReads(kIpath);
+    os.fileChoices = {"C:\\Tools\\Edit\\edit.exe"};
+    press(dialog().Command1);
+    EXPECT_EQ(os.contents(kIpath), paths);
+    // Nothing is shown that is not kept.
+    EXPECT_EQ(form1().slot(20).picture(), ui::Picture::resource("DESK"));
+}
+
+class EditAnIcon : public DeskFixture {
+protected:
+    void open(int slot) {
+        press(form1().Command15);
+        click(slot);
+        os.sounds.clear();
+    }
+    Form3& dialog() { return desk->form3; }
+};
+
+TEST_F(EditAnIcon, CloseKeepsATypedNameAndDerivesOneForAnEmptyBox) {
+    start();
+    open(7);
+    dialog().Text3.userTyped("Text Editor, v2");
+    press(dialog().Command3);
+    EXPECT_EQ(line(kIprog, 7), "Text Editor, v2");
+    EXPECT_EQ(form1().slot(7).tooltip(), "Text Editor, v2");
+    EXPECT_FALSE(dialog().loaded());
+    EXPECT_TRUE(os.sounds.empty());
+
+    open(12);
+    dialog().Text3.userTyped("");
+    press(dialog().Command3);
+    EXPECT_EQ(line(kIprog, 12), "two.exe");
+    EXPECT_EQ(form1().slot(12).tooltip(), "two.exe");
+    EXPECT_EQ(state().EditMode, 0);
+    EXPECT_EQ(form1().Label2.caption(), "NORM");
+}
+
+TEST_F(EditAnIcon, BrowseReplacesTheProgramAndKeepsTheNameUntilClose) {
+    start();
+    open(7);
+    press(form1().Command15);  // edit mode on again while the dialog is open
+    os.fileChoices = {"C:\\Program Files\\Two Words\\two.exe"};
+    press(dialog().Command1);
+    EXPECT_EQ(line(kIpath, 7), "C:\\Program Files\\Two Words\\two.exe");
+    EXPECT_EQ(line(kIprog, 7), "Editor");
+    EXPECT_EQ(form1().slot(7).picture().shell, os.shellIcon("C:\\Program Files\\Two Words\\two.exe"));
+    EXPECT_EQ(state().EditMode, 0);
+    EXPECT_EQ(form1().Label2.caption(), "NORM");
+    EXPECT_TRUE(os.sounds.empty());
+}
+
+TEST_F(EditAnIcon, DeleteEmptiesTheSlotAndCloseAfterItStoresNoName) {
+    start();
+    open(7);
+    press(dialog().Command2);
+    EXPECT_EQ(os.clipNames(), std::vector<std::string>{"s_f05.wav"});
+    EXPECT_EQ(os.contents(kIpath), Table({{12, "C:\\Program Files\\Two Words\\two.exe"}, {40, "C:\\Apps\\gone.exe"}}));
+    EXPECT_EQ(os.contents(kIprog), Table({{12, "two.exe"}, {40, "Gone"}}));
+    EXPECT_EQ(form1().slot(7).picture(), ui::Picture::iconFile("C:\\Quarvel\\icone.ico"));
+    EXPECT_EQ(form1().slot(7).tooltip(), "Empty");
+    EXPECT_EQ(dialog().Text2.text(), "");
+    EXPECT_EQ(dialog().Text3.text(), "");
+    EXPECT_TRUE(dialog().loaded());  // stays open
+
+    press(dialog().Command3);
+    EXPECT_EQ(line(kIprog, 7), "");
+    EXPECT_EQ(form1().slot(7).tooltip(), "");
+    // The slot is empty now: a click offers to add a program.
+    click(7);
+    EXPECT_TRUE(desk->form2.visible());
+}
+
+TEST_F(EditAnIcon, ClosingByTheCloseBoxKeepsWhatBrowseStored) {
+    start();
+    open(7);
+    os.fileChoices = {"C:\\Program Files\\Two Words\\two.exe"};
+    press(dialog().Command1);
+    dialog().Text3.userTyped("lost");
+    dialog().hostClosed();
+    EXPECT_FALSE(dialog().loaded());
+    EXPECT_EQ(line(kIpath, 7), "C:\\Program Files\\Two Words\\two.exe");
+    EXPECT_EQ(line(kIprog, 7), "Editor");
+    // The next opening loads afresh.
+    open(7);
+    EXPECT_EQ(dialog().Text3.text(), "Editor");
+}
+
+}  // namespace
+}  // namespace quarvel
