@@ -16,19 +16,6 @@ constexpr ui::Color kRed = 0x000000FF;
 
 void Caption(ui::Label& l, const char* text) { l.setCaption(text); }
 
-struct Current {
-    std::string installDir;
-    Loaded<SlotState> state;
-    int slot;  // 0: settings.dat names no slot
-};
-
-Current ReadCurrent(Desk& desk) {
-    std::string dir = LocateInstallDir(desk.platform);
-    Loaded<SlotState> state = ReadSlotState(desk.platform, dir);
-    int slot = state.value.currentSlot();
-    return {dir, state, slot};
-}
-
 // Replaces one line of a slot table. A table that failed to read is never
 // written: it would come back with every other slot emptied.
 bool StoreLine(Platform& platform, const std::string& dir, const char* file, int slot,
@@ -71,6 +58,38 @@ SlotDialog::SlotDialog(Desk& desk, const char* name, const char* caption)
     Command1.setTooltip("Select an exe file");
 }
 
+SlotDialog::Current SlotDialog::ReadCurrent() {
+    std::string dir = LocateInstallDir(desk_.platform);
+    Loaded<SlotState> state = ReadSlotState(desk_.platform, dir);
+    int slot = state.value.currentSlot();
+    return {dir, state, slot};
+}
+
+void SlotDialog::ShowSlot(const Current& cur) {
+    SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
+    SlotTable names = ReadSlotTable(desk_.platform, cur.installDir, kNamesFile).value;
+    Text1.setText(cur.slot ? std::to_string(cur.slot) : "");
+    Text1.refresh();
+    Text2.setText(cur.slot ? paths[cur.slot] : "");
+    Text2.refresh();
+    Text3.setText(cur.slot ? names[cur.slot] : "");
+    Text3.refresh();
+}
+
+std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
+    Current cur = ReadCurrent();
+    if (!cur.slot) return std::nullopt;
+    std::optional<std::string> chosen = desk_.platform.openFileDialog(kExeFilterName, kExeFilterPattern);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    // Stored first, shown after: a slot table that cannot be written leaves
+    // the slot as it was, instead of showing an icon that is not kept.
+    if (!StoreLine(desk_.platform, cur.installDir, kPathsFile, cur.slot, *chosen)) return std::nullopt;
+    Text2.setText(*chosen);
+    Text2.refresh();
+    DrawSlotIcon(desk_.form1, desk_.platform, cur.slot, *chosen);
+    return cur;
+}
+
 void SlotDialog::CentreOnScreen() {
     Platform& p = desk_.platform;
     move((p.screenWidthTwips() - width()) / 2, (p.screenHeightTwips() - height()) / 2);
@@ -90,33 +109,15 @@ Form2::Form2(Desk& desk)
 
 void Form2::Load() {
     CentreOnScreen();
-    Current cur = ReadCurrent(desk_);
+    Current cur = ReadCurrent();
     PlayFor(desk_, cur.installDir, clips::kAddingIcon);
-    SlotTable names = ReadSlotTable(desk_.platform, cur.installDir, kNamesFile).value;
-    SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
-    Text1.setText(cur.slot ? std::to_string(cur.slot) : "");
-    Text1.refresh();
-    Text2.setText(cur.slot ? paths[cur.slot] : "");
-    Text2.refresh();
-    Text3.setText(cur.slot ? names[cur.slot] : "");
-    Text3.refresh();
+    ShowSlot(cur);
 }
 
-void Form2::BrowseClick() {
-    Current cur = ReadCurrent(desk_);
-    if (!cur.slot) return;
-    std::optional<std::string> chosen = desk_.platform.openFileDialog(kExeFilterName, kExeFilterPattern);
-    if (!chosen || chosen->empty()) return;
-    // Stored first, shown after: a slot table that cannot be written leaves
-    // the slot as it was, instead of showing an icon that is not kept.
-    if (!StoreLine(desk_.platform, cur.installDir, kPathsFile, cur.slot, *chosen)) return;
-    Text2.setText(*chosen);
-    Text2.refresh();
-    DrawSlotIcon(desk_.form1, desk_.platform, cur.slot, *chosen);
-}
+void Form2::BrowseClick() { BrowseIntoSlot(); }
 
 void Form2::CloseClick() {
-    Current cur = ReadCurrent(desk_);
+    Current cur = ReadCurrent();
     if (cur.slot) {
         SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
         Text3.setText(FileNamePart(paths[cur.slot]));
@@ -142,50 +143,31 @@ Form3::Form3(Desk& desk)
     Command3.onClick = [this] { CloseClick(); };
 }
 
-void Form3::LeaveEditMode() {
+void Form3::LeaveEditMode(Current& cur) {
+    cur.state.value.EditMode = 0;
     desk_.form1.ShowNormalMode();
+    if (cur.state.writable()) WriteSlotState(desk_.platform, cur.installDir, cur.state.value);
 }
 
 void Form3::Load() {
     CentreOnScreen();
-    Current cur = ReadCurrent(desk_);
+    Current cur = ReadCurrent();
     PlayFor(desk_, cur.installDir, clips::kEditingIcon);
-    cur.state.value.EditMode = 0;
-    LeaveEditMode();
-    SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
-    if (cur.state.writable()) WriteSlotState(desk_.platform, cur.installDir, cur.state.value);
-    SlotTable names = ReadSlotTable(desk_.platform, cur.installDir, kNamesFile).value;
-    Text1.setText(cur.slot ? std::to_string(cur.slot) : "");
-    Text1.refresh();
-    Text2.setText(cur.slot ? paths[cur.slot] : "");
-    Text2.refresh();
-    Text3.setText(cur.slot ? names[cur.slot] : "");
-    Text3.refresh();
+    LeaveEditMode(cur);
+    ShowSlot(cur);
 }
 
 void Form3::BrowseClick() {
-    Current cur = ReadCurrent(desk_);
-    if (!cur.slot) return;
-    std::optional<std::string> chosen = desk_.platform.openFileDialog(kExeFilterName, kExeFilterPattern);
-    if (!chosen || chosen->empty()) return;
-    if (!StoreLine(desk_.platform, cur.installDir, kPathsFile, cur.slot, *chosen)) return;
-    Text2.setText(*chosen);
-    Text2.refresh();
-    DrawSlotIcon(desk_.form1, desk_.platform, cur.slot, *chosen);
-    LeaveEditMode();
-    cur.state.value.EditMode = 0;
-    if (cur.state.writable()) WriteSlotState(desk_.platform, cur.installDir, cur.state.value);
+    if (std::optional<Current> cur = BrowseIntoSlot()) LeaveEditMode(*cur);
 }
 
 void Form3::DeleteClick() {
-    std::string dir = LocateInstallDir(desk_.platform);
-    PlayFor(desk_, dir, clips::kIconDeleted);
-    Loaded<SlotState> state = ReadSlotState(desk_.platform, dir);
-    int slot = state.value.currentSlot();
-    state.value.EditMode = 0;
-    LeaveEditMode();
-    if (state.writable()) WriteSlotState(desk_.platform, dir, state.value);
-    if (!slot) return;
+    Current cur = ReadCurrent();
+    PlayFor(desk_, cur.installDir, clips::kIconDeleted);
+    LeaveEditMode(cur);
+    if (!cur.slot) return;
+    const std::string& dir = cur.installDir;
+    int slot = cur.slot;
     // The path goes first: once it is gone the slot is empty, whatever
     // becomes of its name.
     if (!StoreLine(desk_.platform, dir, kPathsFile, slot, "")) return;
@@ -199,12 +181,10 @@ void Form3::DeleteClick() {
 }
 
 void Form3::CloseClick() {
-    Current cur = ReadCurrent(desk_);
+    Current cur = ReadCurrent();
     if (cur.slot) {
         StoreLine(desk_.platform, cur.installDir, kNamesFile, cur.slot, Text3.text());
-        cur.state.value.EditMode = 0;
-        LeaveEditMode();
-        if (cur.state.writable()) WriteSlotState(desk_.platform, cur.installDir, cur.state.value);
+        LeaveEditMode(cur);
         SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
         const std::string& path = paths[cur.slot];
         if (path.empty() || Text3.text().empty()) {
@@ -214,7 +194,7 @@ void Form3::CloseClick() {
         if (StoreLine(desk_.platform, cur.installDir, kNamesFile, cur.slot, Text3.text()))
             desk_.form1.slot(cur.slot).setTooltip(Text3.text());
     } else {
-        LeaveEditMode();
+        LeaveEditMode(cur);
     }
     unload();
 }

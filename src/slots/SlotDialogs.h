@@ -3,6 +3,10 @@
 // Both work on the slot that the last slot click recorded, read afresh from
 // settings.dat at every step, whatever their first box shows.
 
+#include <optional>
+#include <string>
+
+#include "desk/DataFiles.h"
 #include "ui/Ui.h"
 
 namespace quarvel {
@@ -26,6 +30,18 @@ public:
     ui::TextBox Text3;
 
 protected:
+    // The install directory, settings.dat and the slot it names (0 for none),
+    // as they are at this moment.
+    struct Current {
+        std::string installDir;
+        Loaded<SlotState> state;
+        int slot;
+    };
+    Current ReadCurrent();
+    void ShowSlot(const Current& cur);
+    // "Browse": the chosen program goes into the current slot, stored and
+    // drawn; nothing when the user cancels or the table cannot be written.
+    std::optional<Current> BrowseIntoSlot();
     void CentreOnScreen();
     Desk& desk_;
 };
@@ -54,7 +70,7 @@ public:
     void CloseClick();
 
 private:
-    void LeaveEditMode();
+    void LeaveEditMode(Current& cur);
 };
 
 }  // namespace quarvel
