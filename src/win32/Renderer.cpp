@@ -800,6 +800,10 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
             // The form decides; unloading it destroys the window.
             form.hostClosed();
             return 0;
+        case WM_ENDSESSION:
+            // Windows is logging off or shutting down: the same end as the close box.
+            if (wp) form.hostClosed();
+            return 0;
         case WM_COMMAND:
             onCommand(wp, lp);
             return 0;
