@@ -5,6 +5,9 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -48,17 +51,16 @@ void CloseFile(HANDLE h) {
 struct TooltipSearch {
     HWND owner;
     DWORD pid;
-    HWND found;
+    std::vector<HWND> found;
 };
 
-BOOL CALLBACK FindTooltip(HWND window, LPARAM param) {
+BOOL CALLBACK FindTooltips(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<TooltipSearch*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || ClassName(window) != TOOLTIPS_CLASSA) return TRUE;
-    if (GetWindow(window, GW_OWNER) != search->owner) return TRUE;
-    search->found = window;
-    return FALSE;
+    if (pid == search->pid && ClassName(window) == TOOLTIPS_CLASSA && GetWindow(window, GW_OWNER) == search->owner)
+        search->found.push_back(window);
+    return TRUE;
 }
 
 }  // namespace
@@ -119,6 +121,10 @@ bool Process::running() const {
     return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
+bool Process::waitForExit(Millis timeout) const {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
 void Process::terminate() {
     if (!running()) return;
     TerminateProcess(info_.hProcess, 1);
@@ -139,6 +145,28 @@ HWND WaitForWindow(DWORD pid, const char* cls, const char* title, Millis timeout
                 }
             }
             return false;
+        },
+        timeout);
+    return result;
+}
+
+std::vector<HWND> VisibleWindows(DWORD pid, const char* cls, const char* title) {
+    std::vector<HWND> found;
+    for (HWND w = FindWindowExA(nullptr, nullptr, cls, title); w; w = FindWindowExA(nullptr, w, cls, title)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) found.push_back(w);
+    }
+    return found;
+}
+
+HWND WaitForVisibleWindow(DWORD pid, const char* cls, const char* title, Millis timeout) {
+    HWND result = nullptr;
+    WaitUntil(
+        [&] {
+            std::vector<HWND> found = VisibleWindows(pid, cls, title);
+            result = found.empty() ? nullptr : found.front();
+            return result != nullptr;
         },
         timeout);
     return result;
@@ -166,6 +194,76 @@ std::string Text(HWND window) {
     return text;
 }
 
+bool SetText(HWND window, const std::string& text) {
+    // What a set returns depends on the kind of window; what it leaves does not.
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                               5000, &result) &&
+           Text(window) == text;
+}
+
+bool PostButtonClick(HWND button) {
+    HWND parent = GetParent(button);
+    return button && parent &&
+           PostMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                        reinterpret_cast<LPARAM>(button));
+}
+
+bool PostPictureClick(HWND box) {
+    RECT client{};
+    if (!box || !GetClientRect(box, &client)) return false;
+    LPARAM at = MAKELPARAM(client.right / 2, client.bottom / 2);
+    return PostMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(box, WM_LBUTTONUP, 0, at);
+}
+
+bool PostKeys(HWND window, std::initializer_list<WORD> keys) {
+    for (WORD key : keys) {
+        UINT scan = MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
+        if (!PostMessageA(window, WM_KEYDOWN, key, 1 | (scan << 16)) ||
+            !PostMessageA(window, WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31)))
+            return false;
+    }
+    return true;
+}
+
+std::string MessageBoxText(HWND box) {
+    HWND text = Child(box, 0xFFFF);
+    return text ? Text(text) : std::string();
+}
+
+bool ChooseInOpenDialog(HWND dialog, const std::string& path) {
+    constexpr int kFileNameBox = 0x47C;  // cmb13: the file name, typed or chosen
+    HWND name = Child(dialog, kFileNameBox);
+    HWND open = Child(dialog, IDOK);
+    return name && open && SetText(name, path) &&
+           PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(open));
+}
+
+bool TrayIconExists(HWND owner, UINT id) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    data.hWnd = owner;
+    data.uID = id;
+    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+}
+
+namespace {
+
+BOOL CALLBACK CollectTrayIcons(HWND window, LPARAM param) {
+    if (ClassName(window) == "__winex11_tray_icon") reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> WineTrayIcons() {
+    std::vector<HWND> icons;
+    for (HWND tray = FindWindowExA(nullptr, nullptr, "__winex11_standalone_tray", nullptr); tray;
+         tray = FindWindowExA(nullptr, tray, "__winex11_standalone_tray", nullptr))
+        EnumChildWindows(tray, CollectTrayIcons, reinterpret_cast<LPARAM>(&icons));
+    return icons;
+}
+
 RECT RectInParent(HWND child) {
     RECT r{};
     GetWindowRect(child, &r);
@@ -190,16 +288,18 @@ int ScreenDpi() {
 int TwipsToPixels(int twips) { return MulDiv(twips, ScreenDpi(), 1440); }
 
 std::optional<std::string> TooltipText(HWND form, HWND tool) {
-    TooltipSearch search{form, 0, nullptr};
+    // A pop-up is owned by a top-level window, so the tooltip of a child
+    // window's tools is owned by the child's top-level window.
+    TooltipSearch search{GetAncestor(form, GA_ROOT), 0, {}};
     GetWindowThreadProcessId(form, &search.pid);
-    EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
-    if (!search.found) return std::nullopt;
+    EnumWindows(FindTooltips, reinterpret_cast<LPARAM>(&search));
+    if (search.found.empty()) return std::nullopt;
 
     auto process = Own(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, search.pid),
                        CloseHandle);
     if (!process) return std::nullopt;
     // The tooltip writes the text where the record points, so both lie in the
-    // desk's memory: the record first, its text buffer after it.
+    // owner's memory: the record first, its text buffer after it.
     constexpr size_t kTextSize = 1024;
     auto* remote = static_cast<char*>(
         VirtualAllocEx(process.get(), nullptr, sizeof(TOOLINFOA) + kTextSize, MEM_COMMIT | MEM_RESERVE,
@@ -213,21 +313,86 @@ std::optional<std::string> TooltipText(HWND form, HWND tool) {
     info.uFlags = TTF_IDISHWND;
     info.hwnd = form;
     info.uId = reinterpret_cast<UINT_PTR>(tool);
+    auto ask = [&](HWND tooltip, UINT message, WPARAM wp) {
+        DWORD_PTR result = 0;
+        return WriteProcessMemory(process.get(), remote, &info, sizeof info, nullptr) &&
+               SendMessageTimeoutA(tooltip, message, wp, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                                   &result) &&
+               result != 0;
+    };
+    // Of several tooltips with the same owner, the one that knows the tool;
+    // asked without a text buffer, it copies none.
+    HWND tooltip = nullptr;
+    for (HWND candidate : search.found) {
+        if (ask(candidate, TTM_GETTOOLINFOA, 0)) {
+            tooltip = candidate;
+            break;
+        }
+    }
+    if (!tooltip) return std::nullopt;
+
     info.lpszText = remoteText;
     const char empty = '\0';
-    if (!WriteProcessMemory(process.get(), remote, &info, sizeof info, nullptr) ||
-        !WriteProcessMemory(process.get(), remoteText, &empty, 1, nullptr))
-        return std::nullopt;
-
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(search.found, TTM_GETTEXTA, kTextSize, reinterpret_cast<LPARAM>(remote),
-                             SMTO_ABORTIFHUNG, 5000, &result))
-        return std::nullopt;
+    if (!WriteProcessMemory(process.get(), remoteText, &empty, 1, nullptr)) return std::nullopt;
+    ask(tooltip, TTM_GETTEXTA, kTextSize);  // its result says nothing
 
     std::string text(kTextSize, '\0');
     if (!ReadProcessMemory(process.get(), remoteText, text.data(), text.size(), nullptr)) return std::nullopt;
     text.resize(text.find('\0'));
     return text;
+}
+
+std::string TableFile(const SlotLines& table) {
+    std::string out;
+    for (int n = 1; n <= kSlots; ++n) out += table[n] + "\r\n";
+    return out;
+}
+
+std::vector<ProbeStart> ReadProbeLog(const std::string& path) {
+    std::vector<ProbeStart> starts;
+    std::optional<std::string> log = ReadFileBytes(path);
+    if (!log) return starts;
+    std::istringstream lines(*log);
+    std::string line;
+    ProbeStart record;
+    bool open = false;
+    auto after = [&](const char* key) -> const char* {
+        size_t n = std::strlen(key);
+        return line.compare(0, n, key) == 0 ? line.c_str() + n : nullptr;
+    };
+    // A record counts once its closing blank line is there.
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) {
+            if (open) starts.push_back(record);
+            record = {};
+            open = false;
+            continue;
+        }
+        open = true;
+        if (const char* v = after("cmdline=")) record.cmdline = v;
+        if (const char* v = after("cwd=")) record.cwd = v;
+        if (const char* v = after("show=")) record.show = std::atoi(v);
+    }
+    return starts;
+}
+
+void EndProbes() {
+    std::vector<HANDLE> processes;
+    for (HWND w = FindWindowExA(nullptr, nullptr, "QuarvelProbe", nullptr); w;
+         w = FindWindowExA(nullptr, w, "QuarvelProbe", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) processes.push_back(p);
+        PostMessageA(w, WM_CLOSE, 0, 0);
+    }
+    for (HANDLE p : processes) {
+        if (WaitForSingleObject(p, 5000) != WAIT_OBJECT_0) {
+            TerminateProcess(p, 1);
+            WaitForSingleObject(p, 5000);
+        }
+        CloseHandle(p);
+    }
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {

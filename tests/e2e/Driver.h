@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ public:
     DWORD id() const { return info_.dwProcessId; }
     HANDLE handle() const { return info_.hProcess; }
     bool running() const;
+    // True once the process has ended, waiting at most `timeout`.
+    bool waitForExit(Millis timeout) const;
     // Ends the process at once and waits until it is gone.
     void terminate();
     DWORD startError() const { return error_; }
@@ -58,6 +62,12 @@ private:
 // not, once it exists; nullptr after `timeout`.
 HWND WaitForWindow(DWORD pid, const char* cls, const char* title, Millis timeout);
 
+// The visible top-level windows of process `pid` with this class, and with
+// this title unless it is null.
+std::vector<HWND> VisibleWindows(DWORD pid, const char* cls, const char* title = nullptr);
+// The first of them once there is one; nullptr after `timeout`.
+HWND WaitForVisibleWindow(DWORD pid, const char* cls, const char* title, Millis timeout);
+
 HWND Child(HWND parent, int id);
 std::string ClassName(HWND window);
 std::string Text(HWND window);
@@ -70,9 +80,55 @@ RECT ClientOnScreen(HWND window);
 int ScreenDpi();
 int TwipsToPixels(int twips);
 
-// The text of `tool`'s tooltip: the tool whose id is its window handle, in the
-// tooltip window that `form` owns, read through the desk's own memory.
+// Sets a window's text as typing it would leave it; false when the window
+// does not answer.
+bool SetText(HWND window, const std::string& text);
+
+// A click on a button as its parent hears of it. Posted, never sent: a
+// handler that opens a modal dialog would hold the sender until it closes.
+bool PostButtonClick(HWND button);
+// A left click on a picture box, pressed and released inside it.
+bool PostPictureClick(HWND box);
+// Key presses, down and up, into the thread of `window`: what a menu that is
+// open there reads.
+bool PostKeys(HWND window, std::initializer_list<WORD> keys);
+
+// A message box is a dialog titled with its caption; its text is a static
+// with id 0xFFFF.
+std::string MessageBoxText(HWND box);
+// Types `path` into an open-file dialog's name box and presses its Open.
+bool ChooseInOpenDialog(HWND dialog, const std::string& path);
+
+// True while the shell holds the icon `id` of `owner`: a modify that changes
+// nothing succeeds only then.
+bool TrayIconExists(HWND owner, UINT id);
+// The icons of Wine's own tray, which it shows in a window of its own when the
+// display has no tray: each icon a window that passes its mouse messages on
+// to the icon's owner as the owner's callback.
+std::vector<HWND> WineTrayIcons();
+
+// The text of the tooltip that window `form` gave `tool` (a tool whose id is
+// its window handle), read through the memory of the process `form` belongs
+// to. The tooltip window is owned by `form`'s top-level window.
 std::optional<std::string> TooltipText(HWND form, HWND tool);
+
+// The two slot tables, indexed by slot number (element 0 is not a slot), and
+// the files they are stored in: 82 CRLF lines.
+constexpr int kSlots = 82;
+using SlotLines = std::array<std::string, kSlots + 1>;
+std::string TableFile(const SlotLines& table);
+
+// How the probe was started, one record per start, as it logs them.
+struct ProbeStart {
+    std::string cmdline;
+    std::string cwd;
+    int show = -1;
+};
+// The records in the probe's log; none when there is no log.
+std::vector<ProbeStart> ReadProbeLog(const std::string& path);
+// Ends every running probe: its window closed, its process ended if that
+// does not end it.
+void EndProbes();
 
 std::optional<std::string> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -1,16 +1,17 @@
 #!/bin/bash
 # Runs the end-to-end suite under Wine against a cross-built tree:
-#   tests/e2e/run.sh BUILD_DIR        (BUILD_DIR as made for build/win32)
+#   tests/e2e/run.sh BUILD_DIR [GTEST_ARGS...]   (BUILD_DIR as made for build/win32)
 # Everything it needs is its own: a small HOME, a fresh prefix copied from a
 # cached template, an X display and a wineserver, all ended when it ends.
-# No terminal or display is needed. The screenshot of the desk lands in
-# build/e2e/desk.png; the exit status is the test program's.
+# No terminal or display is needed. The screenshots the tests take land in
+# build/e2e/ as PNG files (desk.png, ...); the exit status is the test program's.
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [GTEST_ARGS...]" >&2; exit 2; }
 # shellcheck source=../../scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 BUILD=$(cd "$1" && pwd)
+shift
 TEMPLATE=$QUARVEL_ROOT/build/e2e-template
 OUT=$QUARVEL_ROOT/build/e2e
 started=$SECONDS
@@ -53,14 +54,18 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 
 # The template is remade when this script's recipe for it changes.
-TEMPLATE_RECIPE=3
+TEMPLATE_RECIPE=4
 if [ "$(cat "$TEMPLATE/.e2e-recipe" 2>/dev/null)" != "$TEMPLATE_RECIPE" ]; then
     step "making the template prefix"
     rm -rf "$TEMPLATE.new"
     make_prefix "$TEMPLATE.new"
     # There is no window manager on the test display: Wine draws the title
-    # bars itself, so the screenshots show them.
+    # bars itself, so the screenshots show them. Nor are the windows left to
+    # one: Wine would wait 2 s for it at every hiding of a window, among them
+    # its own tray when the last icon goes.
     WINEPREFIX=$TEMPLATE.new wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+        </dev/null >/dev/null 2>&1
+    WINEPREFIX=$TEMPLATE.new wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
         </dev/null >/dev/null 2>&1
     WINEPREFIX=$TEMPLATE.new wineserver -w
     echo "$TEMPLATE_RECIPE" >"$TEMPLATE.new/.e2e-recipe"
@@ -100,15 +105,18 @@ export QUARVEL_E2E_OUT='C:\e2e'
 
 step "running the tests"
 mkdir -p "$OUT"
-rm -f "$OUT/desk.png"
+rm -f "$OUT"/*.png
 status=0
-(cd "$PREFIX/drive_c" && timeout -k 10 600 wine "$BUILD/tests/e2e/e2e_tests.exe" --gtest_color=no </dev/null) || status=$?
+(cd "$PREFIX/drive_c" && timeout -k 10 600 wine "$BUILD/tests/e2e/e2e_tests.exe" --gtest_color=no "$@" </dev/null) || status=$?
 
-if [ -f "$PREFIX/drive_c/e2e/desk.bmp" ]; then
-    convert "$PREFIX/drive_c/e2e/desk.bmp" "$OUT/desk.png"
-    step "screenshot in $OUT/desk.png"
-else
-    step "no screenshot was taken"
-fi
+shots=0
+for bmp in "$PREFIX"/drive_c/e2e/*.bmp; do
+    [ -f "$bmp" ] || continue
+    png=$OUT/$(basename "$bmp" .bmp).png
+    convert "$bmp" "$png"
+    step "screenshot in $png"
+    shots=$((shots + 1))
+done
+[ $shots -gt 0 ] || step "no screenshot was taken"
 step "done in $((SECONDS - started)) s, status $status"
 exit "$status"

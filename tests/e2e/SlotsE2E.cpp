@@ -1,0 +1,253 @@
+// A slot's life on the desk: filled through "Add an Icon" and the real
+// open-file dialog, its program started, opened again in edit mode and
+// emptied through "Edit an Icon"; and a slot whose program has gone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
+constexpr UINT kTrayCallback = WM_APP + 1;
+const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+
+std::string SlotState(int currentSlot, int editMode) {
+    return " " + std::to_string(currentSlot) + " \r\n " + std::to_string(editMode) +
+           " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+class DeskSlots : public ::testing::Test {
+protected:
+    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
+    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
+    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
+    const std::string probeLog = outDir + R"(\probe-slots.log)";
+    // A program that is there when the desk starts and gone when it is clicked.
+    const std::string gone = R"(C:\Tools\Gone\gone.exe)";
+
+    Process desk;
+    HWND form = nullptr;
+
+    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
+    std::optional<std::string> Stored(const char* name) const { return ReadFileBytes(InInstall(name)); }
+
+    void TearDown() override {
+        EndProbes();
+        desk.terminate();
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
+        DeleteIfThere(gone);
+    }
+
+    // How a slot should look: the slot's blue with what `paint` draws on it.
+    using Look = std::function<bool(HDC)>;
+    Look EmptyLook() const {
+        return [this](HDC dc) { return DrawIconFile(dc, InInstall("icone.ico")); };
+    }
+    static Look IconOf(const std::string& path) {
+        return [path](HDC dc) { return DrawShellIcon(dc, path); };
+    }
+
+    // Empty once the slot shows `look` with nothing in front of it; after a
+    // few seconds, what is wrong instead.
+    std::string AwaitLook(HWND slot, const Look& look) {
+        std::string wrong;
+        WaitUntil(
+            [&] {
+                RECT client = ClientOnScreen(slot);
+                POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+                if (WindowFromPoint(centre) != slot) {
+                    wrong = "the slot is covered";
+                    return false;
+                }
+                bool drawn = false;
+                Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue,
+                                         [&](HDC dc) { drawn = look(dc); });
+                std::optional<Image> shot = CaptureScreen(client);
+                if (!drawn || !shot) {
+                    wrong = "the expected look cannot be drawn, or the screen cannot be read";
+                    return false;
+                }
+                // A look of the bare blue would tell nothing.
+                if (std::all_of(expected.pixels.begin(), expected.pixels.end(),
+                                [](COLORREF c) { return c == kSlotBlue; })) {
+                    wrong = "the expected look is bare";
+                    return false;
+                }
+                wrong = Difference(*shot, client.left, client.top, expected);
+                return wrong.empty();
+            },
+            5s);
+        return wrong;
+    }
+};
+
+TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
+    constexpr int kSlot = 20, kGoneSlot = 5;
+    CreateDirectoryA(FolderOf(gone).c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(probe.c_str(), gone.c_str(), FALSE)) << GetLastError();
+
+    struct Filled {
+        int slot;
+        std::string path, name;
+    };
+    SlotLines paths, names;
+    for (const Filled& s : {Filled{1, R"(C:\windows\notepad.exe)", "Note Pad"}, Filled{kGoneSlot, gone, "Gone"},
+                            Filled{9, R"(C:\windows\regedit.exe)", "Registry"},
+                            Filled{30, R"(C:\windows\system32\winemine.exe)", "Mines"}}) {
+        paths[s.slot] = s.path;
+        names[s.slot] = s.name;
+    }
+    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
+    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotState(1, 0)));
+    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
+    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+    ASSERT_TRUE(DeleteIfThere(installDir.substr(0, 2) + R"(\_ap.dat)"));
+    // The desk passes its environment on to the programs it starts.
+    ASSERT_TRUE(DeleteIfThere(probeLog));
+    SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+
+    desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+    ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
+    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
+    ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
+    HWND label2 = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (label2 = Child(form, LabelId(2))) && Text(label2) == "NORM"; }, 30s));
+    HWND label4 = Child(form, LabelId(4));
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+
+    // Back from the tray, so that what the slots show can be seen; the pointer
+    // out of the way, so that no tooltip covers a slot.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    PostMessageA(form, kTrayCallback, 1, WM_LBUTTONUP);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+    HWND slot = Child(form, PictureId(kSlot));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(AwaitLook(slot, EmptyLook()), "");
+
+    {
+        SCOPED_TRACE("an empty slot clicked: Add an Icon");
+        ASSERT_TRUE(PostPictureClick(slot));
+        HWND add = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Add an Icon", 10s);
+        ASSERT_NE(add, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return Text(Child(add, TextId(1))) == "20"; }, 5s))
+            << "Text1 reads " << Text(Child(add, TextId(1)));
+        EXPECT_EQ(Text(Child(add, TextId(2))), "");
+        EXPECT_EQ(Text(Child(add, TextId(3))), "");
+        EXPECT_EQ(Stored("settings.dat"), SlotState(kSlot, 0));
+
+        ASSERT_TRUE(PostButtonClick(Child(add, CommandId(1))));
+        HWND open = WaitForVisibleWindow(desk.id(), "#32770", nullptr, 10s);
+        ASSERT_NE(open, nullptr) << "no open-file dialog";
+        ASSERT_TRUE(ChooseInOpenDialog(open, probe));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(open); }, 10s)) << "the open-file dialog stays";
+
+        paths[kSlot] = probe;
+        EXPECT_TRUE(WaitUntil([&] { return Stored("ipath.dat") == TableFile(paths); }, 5s));
+        EXPECT_EQ(Text(Child(add, TextId(2))), probe);
+        EXPECT_EQ(AwaitLook(slot, IconOf(probe)), "");
+        EXPECT_EQ(Stored("iprog.dat"), TableFile(names)) << "Browse names the slot";
+
+        ASSERT_TRUE(PostButtonClick(Child(add, CommandId(2))));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(add); }, 5s)) << "Close leaves the dialog open";
+        names[kSlot] = "probe.exe";
+        EXPECT_EQ(Stored("iprog.dat"), TableFile(names));
+        EXPECT_EQ(Stored("ipath.dat"), TableFile(paths));
+        EXPECT_EQ(TooltipText(form, slot), "probe.exe");
+    }
+    {
+        // What a person sees of a desk with a few slots filled.
+        RECT window{};
+        GetWindowRect(form, &window);
+        std::optional<Image> shot = CaptureScreen(window);
+        ASSERT_TRUE(shot.has_value());
+        EXPECT_TRUE(SaveBmp(*shot, outDir + R"(\desk-filled.bmp)"));
+    }
+    {
+        SCOPED_TRACE("the filled slot clicked: its program starts");
+        auto clicked = Clock::now();
+        ASSERT_TRUE(PostPictureClick(slot));
+        std::vector<ProbeStart> starts;
+        ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s, 10ms))
+            << "the probe does not start";
+        auto took = std::chrono::duration_cast<Millis>(Clock::now() - clicked).count();
+        // Three blinks of 0.2 s, the clip and a pause of 1.5 s, then the start.
+        EXPECT_GE(took, 1600) << "started without the blink and the pause";
+        EXPECT_LE(took, 4000);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');
+        EXPECT_EQ(starts[0].cwd, FolderOf(probe));
+        EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
+        EXPECT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowA("QuarvelProbe", "Quarvel Probe")); }, 10s))
+            << "the probe shows no window";
+        EXPECT_EQ(Stored("settings.dat"), SlotState(kSlot, 0));
+        // Out of the way of the slots.
+        EndProbes();
+    }
+    {
+        SCOPED_TRACE("edit mode, and a slot whose program has gone");
+        ASSERT_TRUE(PostButtonClick(Child(form, CommandId(15))));
+        EXPECT_TRUE(WaitUntil([&] { return Text(label2) == "EDIT"; }, 5s));
+        EXPECT_EQ(Text(label4), "CLICK ICON TO EDIT");
+        EXPECT_EQ(Stored("settings.dat"), SlotState(kSlot, 1));
+
+        ASSERT_TRUE(PostPictureClick(Child(form, PictureId(kGoneSlot))));
+        // After the crash, its pause and the spoken error.
+        HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 15s);
+        ASSERT_NE(box, nullptr) << "no message about the vanished program";
+        EXPECT_EQ(MessageBoxText(box), "This Program no longer exists.");
+        ASSERT_TRUE(PostButtonClick(Child(box, IDOK)));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5s)) << "OK leaves the message";
+        EXPECT_EQ(Text(label2), "EDIT") << "the vanished program ends edit mode";
+        EXPECT_EQ(Stored("settings.dat"), SlotState(kSlot, 1)) << "the click on a vanished program wrote";
+    }
+    {
+        SCOPED_TRACE("the filled slot clicked in edit mode: Edit an Icon, Delete, Close");
+        ASSERT_TRUE(PostPictureClick(slot));
+        HWND edit = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Edit an Icon", 10s);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return Text(Child(edit, TextId(1))) == "20"; }, 5s));
+        EXPECT_EQ(Text(Child(edit, TextId(2))), probe);
+        EXPECT_EQ(Text(Child(edit, TextId(3))), "probe.exe");
+        EXPECT_EQ(Text(label2), "NORM");
+        EXPECT_EQ(Text(label4), "");
+        EXPECT_EQ(Stored("settings.dat"), SlotState(kSlot, 0));
+
+        ASSERT_TRUE(PostButtonClick(Child(edit, CommandId(2))));
+        paths[kSlot].clear();
+        names[kSlot].clear();
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names); }, 5s))
+            << "Delete leaves the slot's lines";
+        EXPECT_TRUE(WaitUntil([&] { return TooltipText(form, slot) == "Empty"; }, 5s))
+            << "the tooltip reads " << TooltipText(form, slot).value_or("nothing");
+        EXPECT_EQ(Text(Child(edit, TextId(2))), "");
+        EXPECT_EQ(Text(Child(edit, TextId(3))), "");
+        EXPECT_TRUE(IsWindowVisible(edit)) << "Delete closes the dialog";
+        EXPECT_EQ(AwaitLook(slot, EmptyLook()), "");
+
+        ASSERT_TRUE(PostButtonClick(Child(edit, CommandId(3))));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(edit); }, 5s)) << "Close leaves the dialog open";
+        // Close stores the emptied name, and the slot's tooltip with it.
+        EXPECT_EQ(TooltipText(form, slot), "");
+        EXPECT_EQ(Stored("ipath.dat"), TableFile(paths));
+        EXPECT_EQ(Stored("iprog.dat"), TableFile(names));
+    }
+
+    EXPECT_EQ(ReadProbeLog(probeLog).size(), 1u) << "a program started that should not have";
+    PostMessageA(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(desk.waitForExit(5s)) << "the desk does not end";
+}
+
+}  // namespace
