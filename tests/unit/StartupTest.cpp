@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakePlatform.h"
-#include "HeadlessHost.h"
-#include "desk/Desk.h"
+#include "DeskFixture.h"
 
 namespace quarvel {
 namespace {
@@ -13,13 +11,7 @@ using fake::FakePlatform;
 using fake::HeadlessHost;
 
 const char* kDir = "C:\\Quarvel\\";
-const std::string kCoreBytes = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-
-std::string Table(std::initializer_list<std::pair<int, std::string>> lines) {
-    SlotTable t;
-    for (const auto& [slot, text] : lines) t[slot] = text;
-    return t.Serialize();
-}
+const std::string& kCoreBytes = kVoiceCore;
 
 class Startup : public ::testing::Test {
 protected:
