@@ -182,21 +182,17 @@ Form1::Form1(Desk& desk)
     addLine({9360, 5520, 9360, 480, 5});
 }
 
-void Form1::ShowNormalMode() {
-    Label2.setCaption("NORM");
+void Form1::ShowMode(const char* word, const char* hint) {
+    Label2.setCaption(word);
     Label2.setEnabled(true);
     Label2.refresh();
-    Label4.setCaption("");
+    Label4.setCaption(hint);
     Label4.refresh();
 }
 
-void Form1::ShowEditMode() {
-    Label2.setCaption("EDIT");
-    Label2.setEnabled(true);
-    Label2.refresh();
-    Label4.setCaption("CLICK ICON TO EDIT");
-    Label4.refresh();
-}
+void Form1::ShowNormalMode() { ShowMode("NORM", ""); }
+
+void Form1::ShowEditMode() { ShowMode("EDIT", "CLICK ICON TO EDIT"); }
 
 void Form1::Load() {
     Platform& platform = desk_.platform;

@@ -50,6 +50,7 @@ public:
     void ShowAndPlace();
 
 private:
+    void ShowMode(const char* word, const char* hint);
     Desk& desk_;
     std::array<std::unique_ptr<ui::PictureBox>, kSlotCount> slots_;
 };

@@ -12,19 +12,25 @@ void Put32(std::uint8_t* at, std::uint32_t v) {
 
 }  // namespace
 
+std::array<char, 64> TrayTipField() {
+    std::array<char, 64> tip;
+    tip.fill(' ');
+    size_t n = std::strlen(kTrayTip);
+    std::memcpy(tip.data(), kTrayTip, n);
+    tip[n] = '\0';
+    return tip;
+}
+
 std::array<std::uint8_t, 88> TrayRecordBytes(std::uint32_t window, std::uint32_t icon) {
     std::array<std::uint8_t, 88> r{};
     Put32(&r[0], 88);
     Put32(&r[4], window);
     Put32(&r[8], kTrayIconId);
-    Put32(&r[12], 1 | 2 | 4);
+    Put32(&r[12], kTrayFlags);
     Put32(&r[16], kTrayCallbackMessage);
     Put32(&r[20], icon);
-    std::uint8_t* tip = &r[24];
-    std::memset(tip, ' ', 64);
-    size_t n = std::strlen(kTrayTip);
-    std::memcpy(tip, kTrayTip, n);
-    tip[n] = 0;
+    std::array<char, 64> tip = TrayTipField();
+    std::memcpy(&r[24], tip.data(), tip.size());
     return r;
 }
 

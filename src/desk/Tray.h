@@ -15,6 +15,11 @@ inline constexpr const char* kTrayTip = " Right Click For Menu - Left For Maximi
 // (0x8000 is WM_APP).
 inline constexpr std::uint32_t kTrayCallbackMessage = 0x8000 + 1;
 inline constexpr std::uint32_t kTrayIconId = 1;
+// A message, an icon and a tip.
+inline constexpr std::uint32_t kTrayFlags = 1 | 2 | 4;
+
+// The record's 64-byte tip: the text, one NUL, then blanks to the end.
+std::array<char, 64> TrayTipField();
 
 // The first-version NOTIFYICONDATA, 88 bytes: size, window, id, flags
 // (message, icon, tip), callback message, icon, and the tip in 64 bytes: the

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -251,19 +253,23 @@ std::optional<std::string> Win32Platform::openFileDialog(const std::string& filt
 
 namespace {
 
+static_assert(kTrayFlags == (NIF_MESSAGE | NIF_ICON | NIF_TIP));
+#ifndef _WIN64
+// On 32-bit Windows the record is exactly the 88 bytes TrayRecordBytes lays out.
+static_assert(NOTIFYICONDATAA_V1_SIZE == 88 && offsetof(NOTIFYICONDATAA, szTip) == 24);
+#endif
+
 // The first-version record: the shell of every Windows reads it.
 NOTIFYICONDATAA TrayRecord(HWND window, HICON icon) {
     NOTIFYICONDATAA data{};
     data.cbSize = NOTIFYICONDATAA_V1_SIZE;
     data.hWnd = window;
     data.uID = kTrayIconId;
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uFlags = kTrayFlags;
     data.uCallbackMessage = kTrayCallbackMessage;
     data.hIcon = icon;
-    std::memset(data.szTip, ' ', 64);
-    size_t n = std::strlen(kTrayTip);
-    std::memcpy(data.szTip, kTrayTip, n);
-    data.szTip[n] = '\0';
+    std::array<char, 64> tip = TrayTipField();
+    std::memcpy(data.szTip, tip.data(), tip.size());
     return data;
 }
 
