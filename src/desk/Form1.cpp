@@ -1,8 +1,6 @@
 #include "desk/Form1.h"
 
-#include "desk/Desk.h"
-#include "slots/SlotIcon.h"
-#include "slots/SlotLaunch.h"
+#include "app/Desk.h"
 #include "desk/Shutdown.h"
 #include "desk/Tray.h"
 #include "voice/Voice.h"
@@ -133,7 +131,6 @@ Form1::Form1(Desk& desk)
     mnuUnloadquarvel.onClick = [this] { UnloadWithFarewell(desk_); };
 
     Button(Command15, "Edit Quar-vel Icon", "Click to Edit an Icon");
-    Command15.onClick = [this] { EditModeClick(desk_); };
     Button(Command10, "About Quar-vel", "About Quarvel");
 
     Style(Label2, kGrey, kRed);
@@ -170,7 +167,6 @@ Form1::Form1(Desk& desk)
                                                     Rect{p.left, p.top, kSlotWidth, kSlotHeight});
         box->backColor = kSlotBlue;
         box->setPicture(ui::Picture::resource("DESK"));
-        box->onClick = [this, n] { SlotClick(desk_, n); };
         slots_[n - 1] = std::move(box);
     }
 
@@ -180,6 +176,11 @@ Form1::Form1(Desk& desk)
     addLine({9240, 360, 9240, 5400});
     addLine({2280, 5520, 9360, 5520, 5});
     addLine({9360, 5520, 9360, 480, 5});
+}
+
+void Form1::DrawSlotIcon(int n, const std::string& path) {
+    if (n < 1 || n > kSlotCount) return;
+    slot(n).setPicture(ui::Picture::shellIcon(desk_.platform.shellIcon(path)));
 }
 
 void Form1::ShowMode(const char* word, const char* hint) {
@@ -210,6 +211,8 @@ void Form1::Load() {
         WriteCoreSettings(platform, installDir, core.value);
     }
     if (IsSet(core.value.VoiceOn)) Voice(platform, installDir, core.value).PlayClip(clips::kIntro);
+    // A first run: the search window comes up modeless, and the desk starts as usual behind it.
+    if (core.value.FirstRunDone < 1) desk_.form4.show();
 
     // Shown minimised as designed; Resize sends it to the tray at once.
     show();
@@ -223,7 +226,7 @@ void Form1::Load() {
     Loaded<SlotState> state = ReadSlotState(platform, installDir);
     SlotTable paths = ReadSlotTable(platform, installDir, kPathsFile).value;
     for (int n = 1; n <= kSlotCount; ++n)
-        if (!paths[n].empty()) DrawSlotIcon(*this, platform, n, paths[n]);
+        if (!paths[n].empty()) DrawSlotIcon(n, paths[n]);
 
     SlotTable names = ReadSlotTable(platform, installDir, kNamesFile).value;
     for (int n = 1; n <= kSlotCount; ++n)

@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "desk/DataFiles.h"
+#include "store/DataFiles.h"
 #include "ui/Ui.h"
 
 namespace quarvel {
@@ -35,6 +35,10 @@ public:
     ui::Menu &mnuWin, &mnuNotePad, &mnuWordPad, &mnuPaint, &mnuCalculator, &mnuDefrag, &mnuScandisk;
     ui::Menu &mnuHelp, &mnuQuarvelHelp, &mnuintquarvelhlp, &mnuline1, &mnuAbout;
     ui::Menu &mnuTrayActions, &mnuMax, &mnuMin, &mnuUnload;
+
+    // Draws the shell icon of a program file into slot N, over the slot's
+    // background colour. A file the shell finds no icon for leaves a plain box.
+    void DrawSlotIcon(int slot, const std::string& path);
 
     // The mode display above the slots.
     void ShowNormalMode();

@@ -1,7 +1,7 @@
 #include "desk/Shutdown.h"
 
-#include "desk/DataFiles.h"
-#include "desk/Desk.h"
+#include "store/DataFiles.h"
+#include "app/Desk.h"
 #include "voice/Voice.h"
 
 namespace quarvel {

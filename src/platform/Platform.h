@@ -29,6 +29,9 @@ enum class ShowCommand { Hidden = 0, Normal = 1, Maximized = 3 };
 
 enum class MessageBoxKind { Ok, OkInformation, OkExclamation };
 
+// How a batch file run to its end went.
+enum class BatchRun { Ended, Overran, NotStarted };
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -55,6 +58,15 @@ public:
     // Processes. Returns 0 when the program started, else the system's error code.
     virtual unsigned long startProcess(const std::string& commandLine, ShowCommand show) = 0;
     virtual std::string describeError(unsigned long code) = 0;
+    // Runs a batch file by the system's own command interpreter in a hidden
+    // window, from the current directory, and waits for its end while window
+    // messages are handled. One still running after the bound is ended.
+    virtual BatchRun runBatch(const std::string& batchFile, double boundSeconds) = 0;
+
+    // Code pages: the command interpreter writes in the OEM code page, the
+    // data files hold ANSI text. Upper case is the ANSI code page's own.
+    virtual std::string oemToAnsi(const std::string& text) = 0;
+    virtual std::string upperCase(const std::string& text) = 0;
 
     // Shell.
     virtual ShellIcon shellIcon(const std::string& path) = 0;

@@ -1,8 +1,7 @@
 #include "slots/SlotDialogs.h"
 
-#include "desk/DataFiles.h"
-#include "desk/Desk.h"
-#include "slots/SlotIcon.h"
+#include "store/DataFiles.h"
+#include "app/Desk.h"
 #include "voice/Voice.h"
 
 namespace quarvel {
@@ -86,13 +85,12 @@ std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
     if (!StoreLine(desk_.platform, cur.installDir, kPathsFile, cur.slot, *chosen)) return std::nullopt;
     Text2.setText(*chosen);
     Text2.refresh();
-    DrawSlotIcon(desk_.form1, desk_.platform, cur.slot, *chosen);
+    desk_.form1.DrawSlotIcon(cur.slot, *chosen);
     return cur;
 }
 
 void SlotDialog::CentreOnScreen() {
-    Platform& p = desk_.platform;
-    move((p.screenWidthTwips() - width()) / 2, (p.screenHeightTwips() - height()) / 2);
+    centre(desk_.platform.screenWidthTwips(), desk_.platform.screenHeightTwips());
 }
 
 Form2::Form2(Desk& desk)

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "desk/DataFiles.h"
+#include "store/DataFiles.h"
 #include "ui/Ui.h"
 
 namespace quarvel {

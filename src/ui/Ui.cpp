@@ -1,5 +1,6 @@
 #include "ui/Ui.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace quarvel::ui {
@@ -35,6 +36,62 @@ void Control::changed(Prop p) {
 
 void Control::refresh() {
     if (owner_.loaded()) owner_.host().refresh(*this);
+}
+
+double PictureBox::ScaleWidth() const {
+    double inner = form().host().innerSize(*this).width;
+    return scaleWidth > 0 ? scaleWidth : inner;
+}
+
+double PictureBox::ScaleHeight() const { return form().host().innerSize(*this).height; }
+
+double PictureBox::toTwipsX(double x) const {
+    if (scaleWidth <= 0) return x;
+    return x * form().host().innerSize(*this).width / scaleWidth;
+}
+
+double PictureBox::TextWidth(const std::string& text) const {
+    double twips = form().host().textExtent(*this, text).width;
+    if (scaleWidth <= 0) return twips;
+    double inner = form().host().innerSize(*this).width;
+    return inner > 0 ? twips * scaleWidth / inner : 0;
+}
+
+double PictureBox::TextHeight(const std::string& text) const {
+    return form().host().textExtent(*this, text).height;
+}
+
+void PictureBox::Cls() {
+    drawings_.clear();
+    currentX = currentY = 0;
+    changed(Prop::Drawing);
+}
+
+void PictureBox::Print(const std::string& text) {
+    Drawing d;
+    d.kind = Drawing::Kind::Text;
+    d.left = toTwipsX(currentX);
+    d.top = currentY;
+    d.text = text;
+    d.color = foreColor;
+    drawings_.push_back(std::move(d));
+    // As a line printed: the next one starts at the left, a line lower.
+    currentX = 0;
+    currentY += TextHeight(text);
+    changed(Prop::Drawing);
+}
+
+void PictureBox::FillBox(double x1, double y1, double x2, double y2) {
+    Drawing d;
+    d.kind = Drawing::Kind::FilledBox;
+    d.left = toTwipsX(std::min(x1, x2));
+    d.right = toTwipsX(std::max(x1, x2));
+    d.top = std::min(y1, y2);
+    d.bottom = std::max(y1, y2);
+    d.color = foreColor;
+    d.mode = drawMode;
+    drawings_.push_back(std::move(d));
+    changed(Prop::Drawing);
 }
 
 Menu& Menu::add(std::string name, std::string caption) {
@@ -114,6 +171,10 @@ void Form::unload() {
 
 void Form::bringToFront() {
     if (loaded_) host_.bringToFront(*this);
+}
+
+void Form::centre(int screenWidth, int screenHeight) {
+    move((screenWidth - width()) / 2, (screenHeight - height()) / 2);
 }
 
 void Form::popupMenu(Menu& menu) {

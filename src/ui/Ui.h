@@ -39,7 +39,26 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
-enum class Prop { Caption, Tooltip, Enabled, Visible, Picture, Text, Value };
+enum class Prop { Caption, Tooltip, Enabled, Visible, Picture, Text, Value, Drawing };
+
+struct Size {
+    double width = 0, height = 0;  // twips
+};
+
+// How a drawing's pen meets the pixels already there.
+enum class DrawMode { NotXorPen = 10, CopyPen = 13 };
+
+// One thing drawn on a picture box, in twips from the top left of its inner
+// area (inside the border).
+struct Drawing {
+    enum class Kind { Text, FilledBox };
+    Kind kind = Kind::Text;
+    double left = 0, top = 0, right = 0, bottom = 0;  // a text's right and bottom are unused
+    std::string text;
+    Color color = 0;
+    DrawMode mode = DrawMode::CopyPen;
+    bool operator==(const Drawing&) const = default;
+};
 
 enum class ControlKind { PictureBox, Label, CommandButton, TextBox, CheckBox, OptionButton, Line };
 
@@ -105,9 +124,37 @@ private:
     Picture picture_;
 };
 
+// A picture box also draws: what it draws is kept, so the host repaints it
+// whenever the box is uncovered, and is gone only at the next Cls.
 class PictureBox : public Control {
 public:
     PictureBox(Form& f, std::string name, Rect r) : Control(f, ControlKind::PictureBox, std::move(name), r) {}
+
+    // The horizontal scale: units across the inner width. Zero: twips.
+    // The vertical scale is always twips.
+    double scaleWidth = 0;
+    DrawMode drawMode = DrawMode::CopyPen;
+    // Where the next Print goes, in the scale.
+    double currentX = 0, currentY = 0;
+
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    // A text's extent in the box's font, in the scale.
+    double TextWidth(const std::string& text) const;
+    double TextHeight(const std::string& text) const;
+
+    // Clears the box to its background colour; printing starts again at the top left.
+    void Cls();
+    // Prints the text at the current place in the fore colour.
+    void Print(const std::string& text);
+    // A box filled in the fore colour with the drawing mode, corners in the scale.
+    void FillBox(double x1, double y1, double x2, double y2);
+
+    const std::vector<Drawing>& drawings() const { return drawings_; }
+
+private:
+    double toTwipsX(double x) const;
+    std::vector<Drawing> drawings_;
 };
 
 class Label : public Control {
@@ -221,6 +268,8 @@ public:
     void unload();
     void bringToFront();
     void popupMenu(Menu& menu);
+    // Centres the window on a screen of this size, in twips.
+    void centre(int screenWidth, int screenHeight);
 
     const std::vector<Control*>& controls() const { return controls_; }
     const std::vector<Line>& lines() const { return lines_; }
@@ -284,6 +333,9 @@ public:
     // Outer size of the form's window in twips.
     virtual int outerWidth(const Form& form) = 0;
     virtual int outerHeight(const Form& form) = 0;
+    // The area inside a control's border, and a text's extent in its font.
+    virtual Size innerSize(const Control& control) = 0;
+    virtual Size textExtent(const Control& control, const std::string& text) = 0;
     // Shows a pop-up menu at the mouse and returns once it has closed; the
     // chosen entry's onClick has run by then.
     virtual void popupMenu(Form& form, Menu& menu) = 0;

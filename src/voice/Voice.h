@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "desk/DataFiles.h"
+#include "store/DataFiles.h"
 
 namespace quarvel {
 

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "desk/Desk.h"
+#include "app/Desk.h"
 #include "win32/Renderer.h"
 #include "win32/Win32Platform.h"
 

@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <fstream>
@@ -52,8 +53,9 @@ FakePlatform::~FakePlatform() {
     fs::remove_all(root_, ec);
 }
 
-void FakePlatform::addDrive(char drive) {
+void FakePlatform::addDrive(char drive, bool medium) {
     drive = Upper(drive);
+    if (!medium) noMedium_.insert(drive);
     fs::create_directories(root_ / std::string(1, drive));
     dirs_[drive] = std::string{drive, ':', '\\'};
 }
@@ -84,7 +86,7 @@ fs::path FakePlatform::hostPath(const std::string& full) const {
 }
 
 bool FakePlatform::isDirectory(const std::string& full) const {
-    return dirs_.count(full[0]) && fs::is_directory(hostPath(full));
+    return dirs_.count(full[0]) && !noMedium_.count(full[0]) && fs::is_directory(hostPath(full));
 }
 
 void FakePlatform::put(const std::string& windowsPath, const std::string& bytes) {
@@ -179,6 +181,112 @@ unsigned long FakePlatform::startProcess(const std::string& commandLine, ShowCom
 }
 
 std::string FakePlatform::describeError(unsigned long code) { return "error " + std::to_string(code); }
+
+namespace {
+
+// OEM 437 and ANSI 1252 codes of the letters the tests use.
+constexpr std::pair<unsigned char, unsigned char> kOemAnsi[] = {
+    {0x82, 0xE9}, {0x90, 0xC9}, {0x81, 0xFC}, {0x9A, 0xDC},
+    {0x84, 0xE4}, {0x8E, 0xC4}, {0x94, 0xF6}, {0x99, 0xD6},
+};
+
+std::string Translate(const std::string& text, bool toAnsi) {
+    std::string out = text;
+    for (char& c : out)
+        for (auto [oem, ansi] : kOemAnsi)
+            if (static_cast<unsigned char>(c) == (toAnsi ? oem : ansi)) {
+                c = static_cast<char>(toAnsi ? ansi : oem);
+                break;
+            }
+    return out;
+}
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+std::string FakePlatform::oemToAnsi(const std::string& text) { return Translate(text, true); }
+
+std::string FakePlatform::AnsiToOem(const std::string& text) { return Translate(text, false); }
+
+std::string FakePlatform::upperCase(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
+    }
+    return out;
+}
+
+std::vector<std::string> FakePlatform::listExecutables(const std::string& fullDir) const {
+    // As "dir /b /s" lists: the folder's own matches by name, then each
+    // subfolder in turn; hidden files are left out.
+    std::vector<std::pair<std::string, bool>> entries;
+    for (const auto& e : fs::directory_iterator(hostPath(fullDir)))
+        entries.emplace_back(e.path().filename().string(), e.is_directory());
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return LowerAscii(a.first) < LowerAscii(b.first); });
+    std::string base = fullDir.back() == '\\' ? fullDir : fullDir + "\\";
+    std::vector<std::string> out;
+    for (const auto& [name, dir] : entries) {
+        std::string full = base + name;
+        if (!dir && !hidden_.count(full) && LowerAscii(name).size() > 4 &&
+            LowerAscii(name).substr(name.size() - 4) == ".exe")
+            out.push_back(full);
+    }
+    for (const auto& [name, dir] : entries)
+        if (dir)
+            for (auto& inner : listExecutables(base + name)) out.push_back(std::move(inner));
+    return out;
+}
+
+BatchRun FakePlatform::runBatch(const std::string& batchFile, double boundSeconds) {
+    FileRead batch = readFile(batchFile);
+    if (batch.status != FileRead::Ok) {
+        batches.push_back({resolve(batchFile), currentDirectory(), now_, BatchRun::NotStarted});
+        return BatchRun::NotStarted;
+    }
+    std::istringstream in(batch.bytes);
+    std::string driveLine, dirLine;
+    std::getline(in, driveLine);
+    std::getline(in, dirLine);
+    for (std::string* l : {&driveLine, &dirLine})
+        if (!l->empty() && l->back() == '\r') l->pop_back();
+    char drive = driveLine.empty() ? drive_ : Upper(driveLine[0]);
+    std::string startDir = dirs_.count(drive) ? dirs_.at(drive) : std::string{drive, ':', '\\'};
+    BatchRunRecord record{resolve(batchFile), currentDirectory(), now_, BatchRun::Ended};
+
+    if (hangingListings.count(drive)) {
+        handleMessagesUntil(now_ + boundSeconds);
+        record.outcome = BatchRun::Overran;
+        batches.push_back(record);
+        return BatchRun::Overran;
+    }
+    handleMessagesUntil(now_ + listingSeconds);
+
+    const std::string command = "dir /b /s *.exe >> ";
+    if (dirLine.rfind(command, 0) == 0 && isDirectory(startDir)) {
+        std::string target = dirLine.substr(command.size());
+        if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
+            target = target.substr(1, target.size() - 2);
+        std::string unescaped;
+        for (size_t i = 0; i < target.size(); ++i) {
+            unescaped += target[i];
+            if (target[i] == '%' && i + 1 < target.size() && target[i + 1] == '%') ++i;
+        }
+        std::string listing;
+        for (const auto& path : listExecutables(startDir)) listing += AnsiToOem(path) + "\r\n";
+        if (!listing.empty()) {
+            FileRead old = readFile(unescaped);
+            writeFile(unescaped, (old.status == FileRead::Ok ? old.bytes : std::string()) + listing);
+        }
+    }
+    batches.push_back(record);
+    return BatchRun::Ended;
+}
 
 ShellIcon FakePlatform::shellIcon(const std::string& path) {
     if (!isOrdinaryFile(path)) return {};

@@ -23,6 +23,13 @@ struct StartedProcess {
     double at;
 };
 
+struct BatchRunRecord {
+    std::string batchFile;
+    std::string currentDirectory;
+    double at;
+    BatchRun outcome;
+};
+
 struct PlayedSound {
     std::string path;
     double at;
@@ -40,7 +47,8 @@ public:
     ~FakePlatform() override;
 
     // --- set-up ---
-    void addDrive(char drive);
+    // A drive; one without a medium (an empty removable drive) cannot be made current.
+    void addDrive(char drive, bool medium = true);
     // Writes a file by its Windows name ("C:\Quarvel\ecore.dat"), making folders.
     void put(const std::string& windowsPath, const std::string& bytes);
     void makeDir(const std::string& windowsPath);
@@ -55,11 +63,16 @@ public:
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
     std::vector<std::optional<std::string>> fileChoices;
     bool trayAddFails = false;
+    // How long the command interpreter takes to list a drive, in virtual
+    // seconds, and the drives whose listing never ends.
+    double listingSeconds = 3;
+    std::set<char> hangingListings;
     // Runs an event at a virtual time, from inside whatever wait spans it.
     void at(double time, std::function<void()> event);
 
     // --- what happened ---
     std::vector<StartedProcess> started;
+    std::vector<BatchRunRecord> batches;
     std::vector<PlayedSound> sounds;
     std::vector<ShownMessage> messages;
     bool ended = false;
@@ -86,6 +99,14 @@ public:
     bool setDriveDirectory(char drive, const std::string& path) override;
     unsigned long startProcess(const std::string& commandLine, ShowCommand show) override;
     std::string describeError(unsigned long code) override;
+    // The command interpreter of a listing batch: the drive line, then
+    // "dir /b /s *.exe >> list", written in the OEM code page.
+    BatchRun runBatch(const std::string& batchFile, double boundSeconds) override;
+    // The OEM code page is 437 and the ANSI one 1252 for the few letters
+    // the tests use (é, É, ü, Ü, ä, Ä, ö, Ö); upper case is Latin-1's.
+    std::string oemToAnsi(const std::string& text) override;
+    std::string upperCase(const std::string& text) override;
+    static std::string AnsiToOem(const std::string& text);
     ShellIcon shellIcon(const std::string& path) override;
     void playSound(const std::string& path) override;
     double now() override { return now_; }
@@ -113,7 +134,9 @@ private:
     std::map<char, std::string> dirs_;  // remembered directory of each drive
     char drive_ = 'C';
     std::string programDir_ = "C:\\Quarvel";
+    std::vector<std::string> listExecutables(const std::string& fullDir) const;
     std::set<std::string> hidden_, unreadable_, unwritable_;
+    std::set<char> noMedium_;
     unsigned long startError_ = 0;
     double now_ = 1000.0;
     std::multimap<double, std::function<void()>> events_;

@@ -24,6 +24,13 @@ public:
     // A frame of 3 pixels and a title bar with a menu of 40 pixels, at 15 twips a pixel.
     int outerWidth(const ui::Form& form) override { return form.clientWidth() + 6 * 15; }
     int outerHeight(const ui::Form& form) override { return form.clientHeight() + 46 * 15; }
+    // A border of one pixel; every letter 7 pixels wide and 13 high.
+    ui::Size innerSize(const ui::Control& c) override {
+        return {static_cast<double>(c.place().width - 30), static_cast<double>(c.place().height - 30)};
+    }
+    ui::Size textExtent(const ui::Control&, const std::string& text) override {
+        return {static_cast<double>(text.size() * 7 * 15), 13.0 * 15};
+    }
     void popupMenu(ui::Form& form, ui::Menu& menu) override {
         log.push_back("popup " + menu.name());
         if (popupChoice.empty()) return;

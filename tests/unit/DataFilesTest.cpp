@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desk/DataFiles.h"
+#include "store/DataFiles.h"
 
 namespace quarvel {
 namespace {

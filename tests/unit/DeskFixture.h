@@ -7,7 +7,7 @@
 
 #include "FakePlatform.h"
 #include "HeadlessHost.h"
-#include "desk/Desk.h"
+#include "app/Desk.h"
 
 namespace quarvel {
 

@@ -1,4 +1,4 @@
-#include "desk/ValueLines.h"
+#include "store/ValueLines.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,12 @@
 #pragma once
-// The running program: the platform, the window host and the windows.
+// The running program: the platform, the window host and every window. The
+// events whose handlers live in another subsystem than their window are
+// bound here, where every subsystem is in view.
 
 #include "desk/Form1.h"
 #include "platform/Platform.h"
+#include "search/Form4.h"
+#include "search/Form7.h"
 #include "slots/SlotDialogs.h"
 #include "ui/Ui.h"
 
@@ -22,6 +26,8 @@ public:
     Form1 form1;
     Form2 form2;
     Form3 form3;
+    Form4 form4;
+    Form7 form7;
 };
 
 }  // namespace quarvel

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "desk/ValueLines.h"
+#include "store/ValueLines.h"
 
 namespace quarvel {
 
@@ -69,6 +69,10 @@ public:
 private:
     std::array<std::string, kSlotCount> lines_{};
 };
+
+// Takes the line that starts at `pos`, whole, and moves `pos` past its end:
+// CR LF, a lone CR or a lone LF. False when no line is left.
+bool NextLine(std::string_view bytes, size_t& pos, std::string_view& line);
 
 // The first line of a file, whole, without its line end.
 std::string FirstLine(std::string_view bytes);

@@ -1,4 +1,4 @@
-#include "desk/DataFiles.h"
+#include "store/DataFiles.h"
 
 #include <cctype>
 #include <cmath>
@@ -82,17 +82,22 @@ int SlotState::currentSlot() const {
     return static_cast<int>(CurrentSlot);
 }
 
+bool NextLine(std::string_view bytes, size_t& pos, std::string_view& line) {
+    if (pos >= bytes.size()) return false;
+    size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    line = bytes.substr(pos, end - pos);
+    pos = end;
+    if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+    return true;
+}
+
 SlotTable SlotTable::Parse(std::string_view bytes) {
     SlotTable t;
     size_t pos = 0;
-    for (int slot = 1; slot <= kSlotCount && pos < bytes.size(); ++slot) {
-        size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        t[slot] = std::string(bytes.substr(pos, end - pos));
-        pos = end;
-        if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
-        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-    }
+    std::string_view line;
+    for (int slot = 1; slot <= kSlotCount && NextLine(bytes, pos, line); ++slot) t[slot] = std::string(line);
     return t;
 }
 

@@ -1,0 +1,283 @@
+#include "search/Form4.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "app/Desk.h"
+#include "search/Matcher.h"
+#include "store/DataFiles.h"
+#include "store/Library.h"
+#include "voice/Voice.h"
+
+namespace quarvel {
+
+namespace {
+
+using ui::Rect;
+
+constexpr ui::Color kBlue = 0x00FF0000;
+constexpr ui::Color kRed = 0x000000FF;
+constexpr ui::Color kCyan = 0x00FFFF00;
+constexpr ui::Color kBarBlue = 0x00FF0000;  // red 0, green 0, blue 255
+
+constexpr const char* kWelcome = "Welcome to Quarvel";
+constexpr const char* kMaker = "Ostrevan\r\n" QUARVEL_MAKER_HOST;
+constexpr const char* kIntroText =
+    "During this initial run of Quarvel, your system will be searched for recognized programs "
+    "compaired against our Application Library.";
+constexpr const char* kAddYoursText =
+    "To company or programmer: if your program doesn't appear, find out how you can add it to our "
+    "Application Library in our About Box.";
+constexpr const char* kDrivesText =
+    "Quarvel will search for permanent drives on your system. All logical drives from C to M will be "
+    "checked. If you have any tape or zip drives present, make sure their media has been removed. "
+    "Press 'Begin Search' when ready.";
+constexpr const char* kScanningAcross = "SCANNING ACROSS DRIVES SELECTED...PLEASE WAIT.";
+constexpr const char* kScanningApps = "Scanning for Applications...";
+constexpr const char* kRestartMessage =
+    "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just "
+    "click to maximize.";
+
+// A drive's listing that has not ended by then is given up, and the search
+// goes on with what the list holds.
+constexpr double kListingBound = 600;
+constexpr double kPauseAroundListing = 2;
+// The count and the bar are repainted no more often than a screen refreshes.
+constexpr double kRepaintInterval = 1.0 / 60;
+
+std::string DrivesFound() { return "Drives Found = "; }
+
+std::string TotalFound(int count) { return "Total Applications Found: " + std::to_string(count); }
+
+void Show(ui::Label& label, const std::string& text) {
+    label.setCaption(text);
+    label.refresh();
+}
+
+// The drives from C to M that can be made current; an empty removable drive
+// fails quietly and is skipped like a missing one.
+std::string ProbeDrives(Platform& platform) {
+    std::string found;
+    for (char d = 'C'; d <= 'M'; ++d)
+        if (platform.setCurrentDirectory(std::string{d, ':', '\\'})) found += d;
+    return found;
+}
+
+bool HasDriveRoot(const std::string& dir) { return dir.size() >= 3 && dir[1] == ':' && dir[2] == '\\'; }
+
+// The install directory without its closing backslash, as a directory to make current.
+std::string AsDirectory(const std::string& dir) {
+    if (dir.size() > 3 && dir.back() == '\\') return dir.substr(0, dir.size() - 1);
+    return dir;
+}
+
+void DeleteIfThere(Platform& platform, const std::string& name) {
+    if (platform.isOrdinaryFile(name)) platform.deleteFile(name);
+}
+
+// Both tables or neither: names of the new search over paths of the old one
+// would put every name on the wrong program.
+bool StoreSlotTables(Platform& platform, const std::string& installDir, const SlotTable& names,
+                     const SlotTable& paths) {
+    Loaded<SlotTable> oldNames = ReadSlotTable(platform, installDir, kNamesFile);
+    if (!WriteSlotTable(platform, installDir, kNamesFile, names)) return false;
+    if (WriteSlotTable(platform, installDir, kPathsFile, paths)) return true;
+    if (oldNames.status == ReadStatus::Ok) WriteSlotTable(platform, installDir, kNamesFile, oldNames.value);
+    return false;
+}
+
+}  // namespace
+
+std::string ProgressLabel(double percent) {
+    long whole = std::lround(percent);
+    return (whole == 0 ? std::string() : std::to_string(whole)) + "%";
+}
+
+std::string ListingBatch(char drive, const std::string& listFile) {
+    // In a batch file a percent sign starts a variable, and blanks or an
+    // ampersand would split the command: the name is quoted when it needs it.
+    std::string name;
+    bool plain = true;
+    for (char c : listFile) {
+        if (c == '%') name += '%';
+        name += c;
+        bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == ':' || c == '\\' || c == '.' || c == '_' || c == '-';
+        if (!safe) plain = false;
+    }
+    if (!plain) name = '"' + name + '"';
+    return std::string{drive, ':'} + "\r\ndir /b /s *.exe >> " + name + "\r\n";
+}
+
+void EnsureSlotTables(Platform& platform, const std::string& installDir) {
+    for (const char* file : {kNamesFile, kPathsFile})
+        if (ReadSlotTable(platform, installDir, file).status == ReadStatus::Missing)
+            WriteSlotTable(platform, installDir, file, SlotTable{});
+}
+
+void OpenSearch(Desk& desk) {
+    std::string installDir = WritePointer(desk.platform);
+    EnsureSlotTables(desk.platform, installDir);
+    desk.form4.show();
+}
+
+Form4::Form4(Desk& desk)
+    : ui::Form(desk.host, "Form4", "Application Search", 5865, 4365),
+      Label1(*this, "Label1", Rect{120, 120, 3135, 495}),
+      Label2(*this, "Label2", Rect{3360, 120, 2175, 495}),
+      Label3(*this, "Label3", Rect{240, 1080, 5295, 495}),
+      Label4(*this, "Label4", Rect{240, 1560, 5295, 495}),
+      Label5(*this, "Label5", Rect{240, 2160, 5295, 855}),
+      Command1(*this, "Command1", Rect{120, 3840, 1455, 375}),
+      Picture1(*this, "Picture1", Rect{1680, 3840, 3975, 375}),
+      desk_(desk) {
+    border = ui::BorderStyle::FixedSingle;
+    minButton = true;
+    maxButton = false;
+    setIcon(ui::Picture::resource("SEARCH"));
+
+    Label1.setCaption(kWelcome);
+    Label1.foreColor = kBlue;
+    Label1.font = {"Arial", 18, false};
+    Label2.setCaption(kMaker);
+    Label2.foreColor = kRed;
+    Label3.setCaption(kIntroText);
+    Label4.setCaption(kAddYoursText);
+    Label5.setCaption(kDrivesText);
+    Command1.setCaption("Begin Search");
+    Command1.setTooltip("Begin Application Search");
+    Command1.onClick = [this] { BeginSearchClick(); };
+
+    addLine({0, 600, 5760, 600, 5, kCyan});
+    addLine({0, 3600, 5760, 3600, 5, kCyan});
+    // The frame around the three texts, and its shadow.
+    for (int y : {840, 960, 3120, 3240}) addLine({120, y, 5640, y});
+    addLine({120, 840, 120, 3240});
+    addLine({5640, 840, 5640, 3240});
+    addLine({240, 3360, 5760, 3360, 5});
+    addLine({5760, 960, 5760, 3360, 5});
+}
+
+void Form4::Load() {
+    centre(desk_.platform.screenWidthTwips(), desk_.platform.screenHeightTwips());
+    std::string installDir = WritePointer(desk_.platform);
+    EnsureSlotTables(desk_.platform, installDir);
+}
+
+void Form4::updateprogress(ui::PictureBox& pb, double percent) {
+    pb.Cls();
+    pb.scaleWidth = 100;
+    pb.drawMode = ui::DrawMode::NotXorPen;
+    std::string label = ProgressLabel(percent);
+    pb.currentX = 50 - pb.TextWidth(label) / 2;
+    pb.currentY = (pb.ScaleHeight() - pb.TextHeight(label)) / 2;
+    pb.Print(label);
+    pb.FillBox(0, 0, percent, pb.ScaleHeight());
+    pb.refresh();
+}
+
+void Form4::BeginSearchClick() {
+    // The listing waits with the window responsive: a second click would
+    // start a second search over the same list file.
+    if (searching_) return;
+    searching_ = true;
+    Platform& platform = desk_.platform;
+
+    std::string found = ProbeDrives(platform);
+    Label4.setCaption(DrivesFound() + found);
+    Label5.setCaption(kScanningAcross);
+    Label4.refresh();
+    Label5.refresh();
+
+    // From here on a step that fails is passed over: the search always ends
+    // with the slot tables it could make.
+    std::string installDir = ProgramInstallDir(platform);
+    // The batch and the list go into the root of the install drive, or into
+    // the install directory when the root may not be written.
+    std::string workDir = HasDriveRoot(installDir) ? installDir.substr(0, 3) : installDir;
+
+    Library library = ReadLibrary(platform, installDir).value;
+    WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults());
+
+    // A list left by a search that was cut short would mix old lines with new.
+    DeleteIfThere(platform, workDir + kListFile);
+    for (size_t i = 0; i < found.size(); ++i) {
+        char drive = found[i];
+        platform.setCurrentDirectory(std::string{drive, ':', '\\'});
+        Show(Label3, std::string("Searching Drive ") + drive);
+        bool written = platform.writeFile(workDir + kBatchFile, ListingBatch(drive, workDir + kListFile));
+        if (!written && i == 0 && workDir != installDir) {
+            workDir = installDir;
+            DeleteIfThere(platform, workDir + kListFile);
+            written = platform.writeFile(workDir + kBatchFile, ListingBatch(drive, workDir + kListFile));
+        }
+        WaitSeconds(platform, kPauseAroundListing);
+        // The batch of the drive before would list that drive again.
+        if (written) platform.runBatch(workDir + kBatchFile, kListingBound);
+        WaitSeconds(platform, kPauseAroundListing);
+    }
+
+    Label5.setCaption("");
+    Label3.setCaption(kScanningApps);
+    Label5.refresh();
+    Label3.refresh();
+
+    FileRead list = platform.readFile(workDir + kListFile);
+    std::string listed = list.status == FileRead::Ok ? platform.upperCase(platform.oemToAnsi(list.bytes)) : "";
+    std::vector<std::string_view> lines;
+    {
+        size_t pos = 0;
+        std::string_view line;
+        while (NextLine(listed, pos, line)) lines.push_back(line);
+    }
+
+    std::vector<Matcher::Tail> tails;
+    for (int r = 1; r <= kLibraryRecords; ++r)
+        if (!library[r].free()) tails.push_back({r, platform.upperCase(library[r].tail)});
+    Matcher matcher(std::move(tails));
+
+    SlotTable names, paths;
+    int count = 0;
+    double lastPaint = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        matcher.match(lines[i], [&](int record) {
+            if (++count > kSlotCount) return;
+            paths[count] = std::string(lines[i]);
+            names[count] = library[record].name;
+        });
+        double progress = static_cast<double>(i + 1);
+        double percent = std::floor(progress * 100 / static_cast<double>(lines.size()));
+        double now = platform.now();
+        if (i + 1 == lines.size() || now - lastPaint >= kRepaintInterval) {
+            lastPaint = now;
+            Show(Label4, TotalFound(count));
+            Picture1.foreColor = kBarBlue;
+            updateprogress(Picture1, percent);
+        }
+    }
+    Show(Label4, TotalFound(count));
+
+    platform.setCurrentDirectory(AsDirectory(installDir));
+    DeleteIfThere(platform, workDir + kBatchFile);
+    DeleteIfThere(platform, workDir + kListFile);
+    for (char drive : found) {
+        platform.setCurrentDirectory(std::string{drive, ':', '\\'});
+        DeleteIfThere(platform, kListFile);
+    }
+    if (!found.empty()) DeleteIfThere(platform, kBatchFile);
+
+    bool stored = StoreSlotTables(platform, installDir, names, paths);
+    platform.setCurrentDirectory(AsDirectory(installDir));
+    if (stored)
+        platform.messageBox(kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
+    else
+        platform.messageBox(std::string("The programs found could not be stored: ") + installDir + kNamesFile +
+                                " or " + kPathsFile + " cannot be written.",
+                            kDeskCaption, MessageBoxKind::OkExclamation);
+    platform.deleteTrayIcon(desk_.form1);
+    platform.endProgram();
+}
+
+}  // namespace quarvel

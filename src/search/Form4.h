@@ -1,0 +1,48 @@
+#pragma once
+// "Application Search": lists the executables of every drive from C to M,
+// matches them with the Application Library and fills the slot tables.
+
+#include <string>
+
+#include "ui/Ui.h"
+
+namespace quarvel {
+
+class Desk;
+
+inline constexpr const char* kListFile = "0_hd.txt";
+inline constexpr const char* kBatchFile = "0_hd.bat";
+
+class Form4 : public ui::Form {
+public:
+    explicit Form4(Desk& desk);
+
+    ui::Label Label1, Label2, Label3, Label4, Label5;
+    ui::CommandButton Command1;
+    ui::PictureBox Picture1;
+
+    void Load() override;
+    void BeginSearchClick();
+
+    // Draws the bar for `percent` into `pb`, with the percentage centred.
+    static void updateprogress(ui::PictureBox& pb, double percent);
+
+private:
+    Desk& desk_;
+    bool searching_ = false;
+};
+
+// "App Search" and "&Application Search": the pointer and the slot tables
+// made ready, then the search window.
+void OpenSearch(Desk& desk);
+
+// Makes a missing slot table, 82 empty lines; a table that is there is kept.
+void EnsureSlotTables(Platform& platform, const std::string& installDir);
+
+// The progress bar's label: the whole percentage, no digits for 0, then "%".
+std::string ProgressLabel(double percent);
+
+// The two lines of the batch file that lists one drive into `listFile`.
+std::string ListingBatch(char drive, const std::string& listFile);
+
+}  // namespace quarvel

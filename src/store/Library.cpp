@@ -1,0 +1,47 @@
+#include "store/Library.h"
+
+#include "platform/Platform.h"
+
+namespace quarvel {
+
+Library Library::Parse(std::string_view bytes) {
+    Library library;
+    size_t pos = 0;
+    std::string_view line;
+    for (auto& record : library.records_) {
+        if (!NextLine(bytes, pos, line)) break;
+        record.tail = std::string(line);
+        if (!NextLine(bytes, pos, line)) break;
+        record.name = std::string(line);
+    }
+    return library;
+}
+
+std::string Library::Serialize() const {
+    std::string out;
+    for (const auto& record : records_) {
+        out += record.tail;
+        out += "\r\n";
+        out += record.name;
+        out += "\r\n";
+    }
+    return out;
+}
+
+int Library::firstFree() const {
+    for (int n = 1; n <= kLibraryRecords; ++n)
+        if ((*this)[n].free()) return n;
+    return 0;
+}
+
+Loaded<Library> ReadLibrary(Platform& platform, const std::string& installDir) {
+    FileRead r = platform.readFile(installDir + kLibraryFile);
+    if (r.status == FileRead::Ok) return {Library::Parse(r.bytes), ReadStatus::Ok};
+    return {Library{}, r.status == FileRead::Missing ? ReadStatus::Missing : ReadStatus::Failed};
+}
+
+bool WriteLibrary(Platform& platform, const std::string& installDir, const Library& library) {
+    return platform.writeFile(installDir + kLibraryFile, library.Serialize());
+}
+
+}  // namespace quarvel
