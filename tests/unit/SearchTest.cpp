@@ -1,0 +1,299 @@
+// The application search on the fake platform: the drives, the listing by the
+// command interpreter, the matching and what is left on the disk afterwards.
+
+#include "DeskFixture.h"
+#include "search/Matcher.h"
+#include "store/Library.h"
+
+namespace quarvel {
+namespace {
+
+const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+const char* kRestart =
+    "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just click "
+    "to maximize.";
+
+std::string LibraryFile(std::initializer_list<std::pair<std::string, std::string>> records) {
+    Library library;
+    int n = 1;
+    for (const auto& [tail, name] : records) library[n++] = {tail, name};
+    return library.Serialize();
+}
+
+class Search : public DeskFixture {
+protected:
+    static constexpr const char* kLibrary = "C:\\Quarvel\\softrcgn.txt";
+
+    void SetUp() override {
+        DeskFixture::SetUp();
+        os.addDrive('D');
+        os.addDrive('F');
+        os.put(kLibrary, LibraryFile({{"\\Zyloph Pro\\ZYLOPH.EXE", "Zyloph Pro v3.30"},
+                                      {"\\EDIT.EXE", "Editor"},
+                                      {"\\GAMES\\PINBALL.EXE", "Pinball"},
+                                      {"\\PINBALL.EXE", "Any Pinball"}}));
+        os.put("C:\\Program Files\\zyloph pro\\zyloph.exe", "MZ");
+        os.put("C:\\Tools\\notedit.exe", "MZ");
+        os.put("D:\\Games\\Pinball.exe", "MZ");
+        os.put("F:\\Zyloph Pro\\ZYLOPH.EXE", "MZ");
+        os.put("F:\\readme.txt", "text");
+    }
+    Form4& search() { return desk->form4; }
+    // Opens the search window from the desk and begins; true when the
+    // search ended the program, as it always should.
+    bool runSearch() {
+        press(form1().Command16);
+        return ends([&] { press(search().Command1); });
+    }
+};
+
+TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
+    start();
+    ASSERT_TRUE(runSearch());
+
+    // Drive by drive, from the right end of each path, in record order: the
+    // pinball on D: is the program of two records and takes two slots, and
+    // NOTEDIT.EXE is no EDIT.EXE.
+    EXPECT_EQ(os.contents(kIpath), Table({{1, "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE"},
+                                          {2, "C:\\TOOLS\\EDIT\\EDIT.EXE"},
+                                          {3, "D:\\GAMES\\PINBALL.EXE"},
+                                          {4, "D:\\GAMES\\PINBALL.EXE"},
+                                          {5, "F:\\ZYLOPH PRO\\ZYLOPH.EXE"}}));
+    EXPECT_EQ(os.contents(kIprog), Table({{1, "Zyloph Pro v3.30"},
+                                          {2, "Editor"},
+                                          {3, "Pinball"},
+                                          {4, "Any Pinball"},
+                                          {5, "Zyloph Pro v3.30"}}));
+    EXPECT_EQ(os.contents(kCore), kSearchDefaults);
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 5");
+
+    ASSERT_EQ(os.batches.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(os.batches[i].batchFile, "C:\\0_hd.bat");
+        EXPECT_EQ(os.batches[i].currentDirectory, std::string(1, "CDF"[i]) + ":\\");
+    }
+    for (const char* left : {"C:\\0_hd.bat", "C:\\0_hd.txt", "D:\\0_hd.txt", "F:\\0_hd.txt", "F:\\0_hd.bat"})
+        EXPECT_FALSE(os.exists(left)) << left;
+    EXPECT_EQ(os.contents("F:\\readme.txt"), "text");
+
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, kRestart);
+    EXPECT_EQ(os.messages[0].caption, "Quar-vel");
+    EXPECT_FALSE(os.trayIcon);
+    EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
+}
+
+TEST_F(Search, EachPhaseShowsInTheLabelsAndTheListingIsPaced) {
+    os.addDrive('E', false);  // a removable drive without its medium
+    os.addDrive('G');
+    os.makeDir("G:\\Empty");
+    start();
+    press(form1().Command16);
+    double t0 = os.clock();
+    std::vector<std::string> seen;
+    auto look = [&](double at) {
+        os.at(t0 + at, [&, at] {
+            seen.push_back(std::to_string(static_cast<int>(at)) + " " + search().Label3.caption() + " | " +
+                           search().Label4.caption() + " | " + search().Label5.caption());
+        });
+    };
+    look(1);   // before C:'s listing
+    look(8);   // 2 s + 3 s + 2 s later: before D:'s
+    look(22);  // G:, which has no program and ends the listing all the same
+    std::string batch;
+    os.at(t0 + 9, [&] { batch = os.contents("C:\\0_hd.bat"); });
+    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+
+    const std::string drives = " | Drives Found = CDFG | SCANNING ACROSS DRIVES SELECTED...PLEASE WAIT.";
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 Searching Drive C" + drives, "8 Searching Drive D" + drives,
+                                              "22 Searching Drive G" + drives}));
+    EXPECT_EQ(batch, "D:\r\ndir /b /s *.exe >> C:\\0_hd.txt\r\n");
+    // Four drives at 2 s + 3 s + 2 s each.
+    EXPECT_DOUBLE_EQ(os.clock() - t0, 28);
+    EXPECT_EQ(search().Label3.caption(), "Scanning for Applications...");
+    EXPECT_EQ(search().Label5.caption(), "");
+    EXPECT_GE(host.refreshes["Form4.Label4"], 3);
+}
+
+TEST_F(Search, MoreThanEightyTwoMatchesAreCountedNotStored) {
+    for (int i = 1; i <= 83; ++i) os.put("D:\\Many\\" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\\edit.exe", "MZ");
+    start();
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 88");
+    SlotTable paths = SlotTable::Parse(os.contents(kIpath));
+    SlotTable names = SlotTable::Parse(os.contents(kIprog));
+    EXPECT_EQ(paths[4], "D:\\GAMES\\PINBALL.EXE");
+    EXPECT_EQ(paths[5], "D:\\MANY\\01\\EDIT.EXE");
+    EXPECT_EQ(paths[82], "D:\\MANY\\78\\EDIT.EXE");
+    EXPECT_EQ(names[82], "Editor");
+    EXPECT_EQ(os.contents(kIpath), paths.Serialize());
+}
+
+TEST_F(Search, ListsInTheOemCodePageAndStoresAnsiUpperCase) {
+    os.put("D:\\Jeux \xE9t\xE9\\Games\\pinball.exe", "MZ");  // "Jeux été" in code page 1252
+    start();
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(line(kIpath, 3), "D:\\GAMES\\PINBALL.EXE");
+    EXPECT_EQ(line(kIpath, 5), "D:\\JEUX \xC9T\xC9\\GAMES\\PINBALL.EXE");
+}
+
+TEST_F(Search, OpeningTheWindowKeepsEverySlotAndMakesMissingTables) {
+    start();
+    std::string paths = os.contents(kIpath), names = os.contents(kIprog);
+    form1().mnuApp.onClick();
+    ASSERT_TRUE(search().visible());
+    EXPECT_EQ(os.contents(kIpath), paths);
+    EXPECT_EQ(os.contents(kIprog), names);
+    EXPECT_EQ(os.contents("C:\\_ap.dat"), "C:\\Quarvel\\\r\n");
+    search().hostClosed();
+    EXPECT_EQ(os.contents(kIpath), paths);
+
+    os.deleteFile(kIprog);
+    press(form1().Command16);
+    EXPECT_EQ(os.contents(kIprog), SlotTable{}.Serialize());
+    EXPECT_EQ(os.contents(kIpath), paths);
+}
+
+TEST_F(Search, AFirstRunOpensTheSearchWithTheDeskInTheTray) {
+    os.put(kCore, " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n");
+    os.deleteFile(kIpath);
+    os.deleteFile(kIprog);
+    start();
+    EXPECT_TRUE(search().visible());
+    EXPECT_FALSE(form1().visible());
+    EXPECT_TRUE(os.trayIcon);
+    EXPECT_EQ(os.contents(kIpath), SlotTable{}.Serialize());
+    EXPECT_EQ(search().left(), (1024 * 15 - search().width()) / 2);
+    EXPECT_EQ(search().top(), (768 * 15 - search().height()) / 2);
+}
+
+TEST_F(Search, AStaleListIsDroppedAndASecondClickIsIgnored) {
+    os.put("C:\\0_hd.txt", "C:\\OLD\\ZYLOPH PRO\\ZYLOPH.EXE\r\n");
+    start();
+    press(form1().Command16);
+    os.at(os.clock() + 1, [&] { press(search().Command1); });
+    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+    EXPECT_EQ(os.batches.size(), 3u);
+    EXPECT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.contents(kIpath).find("OLD"), std::string::npos);
+    EXPECT_EQ(line(kIpath, 1), "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
+}
+
+TEST_F(Search, AListingThatNeverEndsIsGivenUpAfterItsBound) {
+    os.hangingListings = {'D'};
+    start();
+    double t0 = os.clock();
+    ASSERT_TRUE(runSearch());
+    ASSERT_EQ(os.batches.size(), 3u);
+    EXPECT_EQ(os.batches[1].outcome, BatchRun::Overran);
+    EXPECT_DOUBLE_EQ(os.clock() - t0, 7 + (4 + 600) + 7);
+    EXPECT_EQ(line(kIpath, 1), "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
+    EXPECT_EQ(line(kIpath, 3), "F:\\ZYLOPH PRO\\ZYLOPH.EXE");
+}
+
+TEST_F(Search, AnUnwritableRootListsIntoTheInstallDirectory) {
+    os.setProgramDirectory("C:\\Program Files\\Quarvel & Co");
+    const std::string dir = "C:\\Program Files\\Quarvel & Co\\";
+    os.put(dir + "quarvel.exe", "MZ");
+    os.put(dir + "ecore.dat", kVoiceCore);
+    os.put(dir + "softrcgn.txt", os.contents(kLibrary));
+    os.failWrites("C:\\0_hd.bat");
+    start();
+    std::string batch;
+    press(form1().Command16);
+    os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
+    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+    EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Program Files\\Quarvel & Co\\0_hd.txt\"\r\n");
+    EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
+    EXPECT_FALSE(os.exists(dir + "0_hd.txt"));
+    EXPECT_FALSE(os.exists(dir + "0_hd.bat"));
+}
+
+TEST_F(Search, SlotTablesThatCannotBeWrittenAreReportedAndKeptAsTheyWere) {
+    start();
+    std::string paths = os.contents(kIpath), names = os.contents(kIprog);
+    os.failWrites(kIpath);
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(os.contents(kIpath), paths);
+    EXPECT_EQ(os.contents(kIprog), names);
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_NE(os.messages[0].text, kRestart);
+}
+
+TEST_F(Search, AMissingLibraryFindsNothing) {
+    os.deleteFile(kLibrary);
+    start();
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(os.contents(kIpath), SlotTable{}.Serialize());
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 0");
+    EXPECT_EQ(os.messages.at(0).text, kRestart);
+}
+
+TEST(Matcher, ComparesFromTheRightEndInRecordOrder) {
+    Matcher m({{1, "\\ZYLOPH PRO\\ZYLOPH.EXE"},
+               {2, "\\EDIT.EXE"},
+               {4, "PH.EXE"},  // no backslash: any file name ending so
+               {5, "\\ZYLOPH.EXE"},
+               {7, "\\TOOLS\\"}});
+    struct Case {
+        const char* line;
+        std::vector<int> records;
+    };
+    const Case cases[] = {
+        {"C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE", {1, 4, 5}},
+        {"D:\\ZYLOPH PRO\\ZYLOPH.EXE", {1, 4, 5}},
+        {"D:\\OTHER\\ZYLOPH.EXE", {4, 5}},
+        {"C:\\WINDOWS\\EDIT.EXE", {2}},
+        {"C:\\WINDOWS\\NOTEDIT.EXE", {}},
+        {"EDIT.EXE", {}},
+        {"C:\\NOTZYLOPH PRO\\ZYLOPH.EXE", {4, 5}},
+        {"C:\\GRAPH.EXE", {4}},
+        {"C:\\TOOLS\\", {7}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> got;
+        m.match(c.line, [&](int r) { got.push_back(r); });
+        EXPECT_EQ(got, c.records) << c.line;
+    }
+}
+
+TEST(ProgressBar, LabelIsTheWholePercentage) {
+    const std::pair<double, const char*> cases[] = {{0, "%"}, {7, "7%"}, {50, "50%"}, {100, "100%"}, {0.4, "%"}};
+    for (auto [percent, label] : cases) EXPECT_EQ(ProgressLabel(percent), label) << percent;
+}
+
+TEST_F(Search, TheBarCoversThePercentageUnderTheCentredLabel) {
+    start();
+    search().show();
+    ui::PictureBox& pb = search().Picture1;
+    pb.foreColor = 0x00FF0000;
+    Form4::updateprogress(pb, 50);
+    std::vector<ui::Drawing> first = pb.drawings();
+    Form4::updateprogress(pb, 50);
+    EXPECT_EQ(pb.drawings(), first);  // cleared each time: nothing piles up
+    ASSERT_EQ(first.size(), 2u);
+
+    const double inner = 3975 - 30, high = 375 - 30;
+    const ui::Drawing& text = first[0];
+    EXPECT_EQ(text.kind, ui::Drawing::Kind::Text);
+    EXPECT_EQ(text.text, "50%");
+    EXPECT_DOUBLE_EQ(text.left + 3 * 7 * 15 / 2.0, inner / 2);
+    EXPECT_DOUBLE_EQ(text.top, (high - 13 * 15) / 2);
+    EXPECT_EQ(text.color, 0x00FF0000u);
+
+    const ui::Drawing& bar = first[1];
+    EXPECT_EQ(bar.kind, ui::Drawing::Kind::FilledBox);
+    EXPECT_EQ(bar.mode, ui::DrawMode::NotXorPen);
+    EXPECT_DOUBLE_EQ(bar.left, 0);
+    EXPECT_DOUBLE_EQ(bar.right, inner / 2);
+    EXPECT_DOUBLE_EQ(bar.bottom, high);
+    EXPECT_GE(host.refreshes["Form4.Picture1"], 2);
+
+    Form4::updateprogress(pb, 0);
+    EXPECT_EQ(pb.drawings()[0].text, "%");
+    EXPECT_DOUBLE_EQ(pb.drawings()[1].right, 0);
+}
+
+}  // namespace
+}  // namespace quarvel
