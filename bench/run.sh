@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: the Windows ones under Wine on a display of
-# their own. Each prints its figure as a ratio against a reference run in the
-# same process.
+# Builds and runs the benchmarks: the host ones natively, the Windows ones
+# under Wine on a display of their own. Each prints its figure as a ratio
+# against a reference run in the same process.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
+ensure_packages g++ libgtest-dev libbenchmark-dev "${BUILD_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
+
+cmake -S "$QUARVEL_ROOT" -B "$QUARVEL_ROOT/build/bench-host" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$QUARVEL_ROOT/build/bench-host" -j"$(nproc)" --target match_bench
+"$QUARVEL_ROOT/build/bench-host/bench/match_bench" --benchmark_min_time=0.5
+
 build_windows wait_bench
 
 work=$(mktemp -d /tmp/quarvel-bench.XXXXXX)

@@ -2,15 +2,17 @@
 // Which library records a listed path belongs to: a record matches every path
 // that ends with its tail line. Both sides come upper-cased by the caller.
 //
-// A path is not compared with every record: the records are indexed by the
-// last component of their tail (the file name), so a path meets only the
-// records whose tail ends in its own file name, and the few tails that hold
-// no whole file name.
+// A path is not compared with every record. The tails are filed under their
+// last eight characters, and a path looks up its own last eight: one probe
+// of a small table, which finds nothing for nearly every path on a drive,
+// leaves only the tails that could end it. The few tails shorter than that
+// are tried on every path. Nothing here depends on where the backslashes
+// are, so a tail without one, or ending in one, ends paths like any other.
 
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quarvel {
@@ -27,33 +29,42 @@ public:
     // Calls `found` with each record whose tail ends `line`, in record order.
     template <typename Found>
     void match(std::string_view line, Found&& found) const {
-        const std::vector<int>* named = candidates(line);
-        size_t i = 0, j = 0;
-        size_t ni = named ? named->size() : 0, nj = loose_.size();
+        const std::vector<int>& filed = line.size() >= kEnding ? slots_[slotOf(endingOf(line))].tails : none_;
         // Two lists, each in record order, merged.
-        while (i < ni || j < nj) {
-            int k;
-            if (j >= nj || (i < ni && (*named)[i] < loose_[j])) k = (*named)[i++];
-            else k = loose_[j++];
-            const Tail& t = tails_[static_cast<size_t>(k)];
-            if (line.size() >= t.text.size() &&
-                line.compare(line.size() - t.text.size(), t.text.size(), t.text) == 0)
-                found(t.record);
+        size_t i = 0, j = 0;
+        while (i < filed.size() || j < short_.size()) {
+            bool takeFiled = j == short_.size() || (i < filed.size() && filed[i] < short_[j]);
+            const Tail& t = tails_[static_cast<size_t>(takeFiled ? filed[i++] : short_[j++])];
+            if (line.ends_with(t.text)) found(t.record);
         }
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    static constexpr size_t kEnding = 8;  // characters a tail is filed under
+
+    struct Slot {
+        uint64_t ending = 0;
+        std::vector<int> tails;  // positions in tails_, ascending; none in a free slot
     };
-    const std::vector<int>* candidates(std::string_view line) const;
+
+    static uint64_t endingOf(std::string_view text) {
+        uint64_t ending;
+        std::memcpy(&ending, text.data() + text.size() - kEnding, kEnding);
+        return ending;
+    }
+    // The slot that holds `ending`, or the free one where it would go; the
+    // table is never more than a quarter full, so a probe ends soon.
+    size_t slotOf(uint64_t ending) const {
+        size_t i = static_cast<size_t>((ending * 0x9E3779B97F4A7C15u) >> shift_);
+        while (!slots_[i].tails.empty() && slots_[i].ending != ending) i = (i + 1) & (slots_.size() - 1);
+        return i;
+    }
 
     std::vector<Tail> tails_;
-    // File name of a tail -> positions in tails_, ascending.
-    std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> byName_;
-    // Tails with no backslash, or ending in one: they can end any path.
-    std::vector<int> loose_;
+    std::vector<Slot> slots_;  // open addressing, a power of two in size
+    int shift_;                // 64 less the bits of a slot number
+    std::vector<int> short_;   // positions of the tails shorter than kEnding
+    std::vector<int> none_;
 };
 
 }  // namespace quarvel
