@@ -440,6 +440,73 @@ def unload():
     return cv
 
 
+def magnifier(cv, cx, cy, r, handle_end, glass):
+    """A magnifying glass: a ringed lens of radius r centred at (cx, cy), its handle to handle_end."""
+    hx, hy = handle_end
+    cv.line(hx, hy, cx, cy, 4.4, BLACK)
+    cv.line(hx - 0.5, hy - 0.5, cx, cy, 2.4, OLIVE)
+    cv.disc(cx, cy, r + 1.2, BLACK)
+    cv.disc(cx, cy, r, SILVER)
+    cv.disc(cx, cy, r - 1.2, glass)
+
+
+# The slots the search fills: the desk's grid in small, every tile a program.
+SEARCH_TILES = [[RED, YELLOW, GREEN],
+                [WHITE, CYAN, RED],
+                [GREEN, MAGENTA, YELLOW]]
+
+
+def search():
+    cv = Canvas()
+    cv.round_rect(0, 0, 23, 23, 4, BLACK)
+    cv.round_rect(1, 1, 22, 22, 3, BLUE)
+    cv.round_rect(2, 2, 21, 21, 2, NAVY)
+    for row, colours in enumerate(SEARCH_TILES):
+        for col, colour in enumerate(colours):
+            x, y = 4 + col * 6, 4 + row * 6
+            cv.rect(x, y, x + 4, y + 4, SHADE.get(colour, BLACK))
+            cv.rect(x, y, x + 3, y + 3, colour)
+    # The glass over the grid's lower right: through it, one slot seen large.
+    glass = Canvas()
+    magnifier(glass, 19.0, 19.0, 7.0, (29.5, 29.5), CYAN)
+    glass.rect(16, 16, 22, 22, OLIVE)
+    glass.rect(16, 16, 21, 21, YELLOW)
+    glass.disc(16.0, 16.0, 1.3, WHITE)
+    cv.paste(glass)
+    return cv
+
+
+def addsoft():
+    cv = Canvas()
+    # The library: a bound book, the edges of its pages showing right and below.
+    cv.rect(3, 1, 27, 30, BLACK)
+    cv.rect(4, 2, 26, 29, WHITE)
+    for y in range(3, 30, 2):
+        cv.rect(25, y, 26, y, SILVER)
+    for x in range(5, 27, 2):
+        cv.rect(x, 28, x, 29, SILVER)
+    cv.rect(3, 1, 24, 27, BLACK)
+    cv.rect(4, 2, 23, 26, BLUE)
+    cv.rect(4, 2, 6, 26, NAVY)
+    cv.rect(7, 2, 7, 26, BLACK)
+    # On the cover, the list: each line a program's tile and its name.
+    cv.rect(9, 4, 22, 20, BLACK)
+    cv.rect(10, 5, 21, 19, WHITE)
+    for i, colour in enumerate((RED, GREEN, YELLOW, CYAN)):
+        y = 6 + i * 3
+        cv.rect(11, y, 12, y + 1, colour)
+        cv.rect(14, y + 1, 20 - (i % 2) * 2, y + 1, GREY)
+    # A green plus: one entry more. Its bars are lit from the upper left.
+    plus = Canvas()
+    bars = ((22, 16, 25, 29), (17, 21, 30, 24))
+    for x0, y0, x1, y1 in bars:
+        plus.rect(x0, y0, x1, y1, DGREEN)
+    for x0, y0, x1, y1 in bars:
+        plus.rect(x0, y0, x1 - 2, y1 - 2, GREEN)
+    cv.paste(plus, halo=BLACK)
+    return cv
+
+
 # ---------------------------------------------------------------------------
 # .ico writer
 
@@ -478,6 +545,8 @@ ICONS = [
     ('btn-defrag.ico', defrag),
     ('btn-scandisk.ico', scandisk),
     ('btn-unload.ico', unload),
+    ('search.ico', search),
+    ('addsoft.ico', addsoft),
 ]
 
 

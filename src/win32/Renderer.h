@@ -43,6 +43,8 @@ public:
     void bringToFront(ui::Form& form) override;
     int outerWidth(const ui::Form& form) override;
     int outerHeight(const ui::Form& form) override;
+    ui::Size innerSize(const ui::Control& control) override;
+    ui::Size textExtent(const ui::Control& control, const std::string& text) override;
     void popupMenu(ui::Form& form, ui::Menu& menu) override;
 
 private:

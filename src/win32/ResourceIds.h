@@ -11,3 +11,5 @@
 #define IDI_DEFRAG 105
 #define IDI_SCANDISK 106
 #define IDI_UNLOAD 107
+#define IDI_SEARCH 108
+#define IDI_ADDSOFT 109

@@ -41,6 +41,55 @@ std::string FullPathOf(const std::string& name) {
     return full;
 }
 
+std::string Quoted(const std::string& text) { return '"' + text + '"'; }
+
+// A program of the system by its full path, empty when the system directory
+// cannot be had.
+std::string SystemProgram(const char* name) {
+    char directory[MAX_PATH];
+    UINT length = GetSystemDirectoryA(directory, sizeof directory);
+    if (length == 0 || length >= sizeof directory) return {};
+    return std::string(directory, length) + '\\' + name;
+}
+
+// A wait's timeout for the time that remains, rounded up so that the wait
+// does not end before its deadline.
+DWORD Milliseconds(double seconds) {
+    double milliseconds = std::ceil(seconds * 1000.0);
+    if (milliseconds <= 0) return 0;
+    return milliseconds >= INFINITE - 1.0 ? INFINITE - 1 : static_cast<DWORD>(milliseconds);
+}
+
+// Handles every message that is waiting. False once a quit message came:
+// that one is left for the main message loop, which ends the program.
+bool HandleWaitingMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+// Text through UTF-16, from one code page to another.
+std::string Recoded(const std::string& text, UINT from, UINT to) {
+    if (text.empty()) return {};
+    int length = static_cast<int>(text.size());
+    int wide = MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
+    if (wide <= 0) return text;
+    std::wstring unicode(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(from, 0, text.data(), length, unicode.data(), wide);
+    int bytes = WideCharToMultiByte(to, 0, unicode.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return text;
+    std::string result(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(to, 0, unicode.data(), wide, result.data(), bytes, nullptr, nullptr);
+    return result;
+}
+
 }  // namespace
 
 Win32Platform::Win32Platform(const Renderer& renderer) : renderer_(renderer), dpi_(ReadScreenDpi()) {
@@ -174,6 +223,54 @@ std::string Win32Platform::describeError(unsigned long code) {
     return text;
 }
 
+BatchRun Win32Platform::runBatch(const std::string& batchFile, double boundSeconds) {
+    // The interpreter by its full path: a bare name is looked for in the
+    // current directory first, and that is the root of the drive being
+    // listed, a stick's perhaps.
+    std::string interpreter = SystemProgram("cmd.exe");
+    if (interpreter.empty()) return BatchRun::NotStarted;
+    // With /s the interpreter takes off the outer pair of quotes and runs the
+    // rest as it stands, the quoted batch path included. Input comes from
+    // nul, so a batch that asks for input cannot hang.
+    std::string commandLine = Quoted(interpreter) + " /s /c \"" + Quoted(batchFile) + " < nul\"";
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');  // CreateProcessA may write into the command line
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &started))
+        return BatchRun::NotStarted;
+    KernelHandle process(started.hProcess), thread(started.hThread);
+
+    double deadline = now() + boundSeconds;
+    for (;;) {
+        HANDLE handle = process.get();
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &handle, Milliseconds(deadline - now()), QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) return BatchRun::Ended;
+        if (woke == WAIT_FAILED || !HandleWaitingMessages()) break;
+        if (now() >= deadline) {
+            if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) return BatchRun::Ended;
+            break;
+        }
+    }
+    // A listing left running would go on appending to the list file.
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), INFINITE);
+    return BatchRun::Overran;
+}
+
+std::string Win32Platform::oemToAnsi(const std::string& text) { return Recoded(text, CP_OEMCP, CP_ACP); }
+
+std::string Win32Platform::upperCase(const std::string& text) {
+    std::string upper = text;
+    if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    return upper;
+}
+
 ShellIcon Win32Platform::shellIcon(const std::string& path) {
     // Only the image list and the index: with SHGFI_EXETYPE among the flags
     // the call would return the file's executable type instead of the list.
@@ -200,21 +297,10 @@ void Win32Platform::handleMessagesUntil(double deadline) {
     for (;;) {
         double remaining = deadline - now();
         if (remaining <= 0) return;
-        double milliseconds = std::ceil(remaining * 1000.0);
-        DWORD wait = milliseconds >= INFINITE - 1.0 ? INFINITE - 1 : static_cast<DWORD>(milliseconds);
         // Sleeps until a message comes or the time is up; MWMO_INPUTAVAILABLE
         // also wakes for messages that arrived before the wait began.
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // Left for the main message loop, which ends the program.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, Milliseconds(remaining), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (!HandleWaitingMessages()) return;
     }
 }
 

@@ -22,6 +22,12 @@ public:
 
     unsigned long startProcess(const std::string& commandLine, ShowCommand show) override;
     std::string describeError(unsigned long code) override;
+    // A quit message met while waiting cuts the wait short like the bound:
+    // the batch is ended and the message is left for the main loop.
+    BatchRun runBatch(const std::string& batchFile, double boundSeconds) override;
+
+    std::string oemToAnsi(const std::string& text) override;
+    std::string upperCase(const std::string& text) override;
 
     ShellIcon shellIcon(const std::string& path) override;
 

@@ -1,0 +1,233 @@
+#include "win32/RendererWindows.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarvel::win32 {
+
+using namespace detail;
+
+namespace {
+
+// A drawing's place in twips to the pixel it starts on.
+int PixelsOf(double twips, int dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
+
+}  // namespace
+
+HBRUSH Renderer::ControlWindow::backBrush() {
+    COLORREF color = ToColorRef(control.backColor);
+    if (!brush_ || color != brushColor_) {
+        brush_.reset(CreateSolidBrush(color));
+        brushColor_ = color;
+    }
+    return brush_ ? brush_.get() : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void Renderer::ControlWindow::loadPicture() {
+    const ui::Picture& picture = control.picture();
+    resourceIcon_ = nullptr;
+    fileIcon_.reset();
+    image_.reset();
+    switch (picture.kind) {
+        case ui::Picture::Kind::Resource:
+            resourceIcon_ = owner.renderer.resourceIcon(picture.source);
+            break;
+        case ui::Picture::Kind::IconFile:
+            // Resolved against the current directory now, as the caller expects.
+            fileIcon_.reset(static_cast<HICON>(
+                LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE)));
+            break;
+        case ui::Picture::Kind::ShellIcon:
+            if (control.kind() == ui::ControlKind::PictureBox) buildImage(picture.shell);
+            break;
+        case ui::Picture::Kind::None:
+            break;
+    }
+}
+
+void Renderer::ControlWindow::buildImage(const ShellIcon& icon) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    int width = std::max<int>(client.right, 1), height = std::max<int>(client.bottom, 1);
+    WindowDc screen(nullptr);
+    BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+    MemoryDc memory(CreateCompatibleDC(screen.get()));
+    if (!bitmap || !memory) return;
+    {
+        Selection selected(memory.get(), bitmap.get());
+        RECT all{0, 0, width, height};
+        FillRect(memory.get(), &all, backBrush());
+        if (icon.imageList != 0)
+            ImageList_Draw(reinterpret_cast<HIMAGELIST>(icon.imageList), icon.index, memory.get(), 0, 0,
+                           ILD_TRANSPARENT);
+    }
+    image_ = std::move(bitmap);
+}
+
+void Renderer::ControlWindow::drawPicture(HDC dc, int x, int y, bool disabled) const {
+    const ui::Picture& picture = control.picture();
+    if (picture.kind == ui::Picture::Kind::ShellIcon) {
+        if (picture.shell.imageList != 0)
+            ImageList_Draw(reinterpret_cast<HIMAGELIST>(picture.shell.imageList), picture.shell.index, dc, x, y,
+                           ILD_TRANSPARENT);
+        return;
+    }
+    HICON icon = pictureIcon();
+    if (!icon) return;
+    if (disabled)
+        DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, kIconSize, kIconSize,
+                   DST_ICON | DSS_DISABLED);
+    else
+        DrawIconEx(dc, x, y, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+}
+
+void Renderer::ControlWindow::paintPictureBox(HDC dc) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    SIZE size{std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)};
+    if (!buffer_ || size.cx != bufferSize_.cx || size.cy != bufferSize_.cy) {
+        WindowDc screen(nullptr);
+        buffer_.reset(CreateCompatibleBitmap(screen.get(), size.cx, size.cy));
+        bufferSize_ = buffer_ ? size : SIZE{};
+    }
+    MemoryDc memory(buffer_ ? CreateCompatibleDC(dc) : nullptr);
+    if (!memory) {
+        drawPictureBox(dc, client);
+        return;
+    }
+    Selection selected(memory.get(), buffer_.get());
+    drawPictureBox(memory.get(), client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
+}
+
+void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client) {
+    FillRect(dc, &client, backBrush());
+    if (control.picture().kind == ui::Picture::Kind::ShellIcon) {
+        if (image_) {
+            MemoryDc memory(CreateCompatibleDC(dc));
+            if (memory) {
+                Selection selected(memory.get(), image_.get());
+                BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
+            }
+        }
+    } else {
+        drawPicture(dc, 0, 0, false);
+    }
+    drawDrawings(dc);
+}
+
+void Renderer::ControlWindow::drawDrawings(HDC dc) {
+    auto* box = dynamic_cast<const ui::PictureBox*>(&control);
+    if (!box || box->drawings().empty()) return;
+    Renderer& r = owner.renderer;
+    for (const ui::Drawing& d : box->drawings()) {
+        COLORREF color = ToColorRef(d.color);
+        int left = PixelsOf(d.left, r.dpi_.x), top = PixelsOf(d.top, r.dpi_.y);
+        if (d.kind == ui::Drawing::Kind::Text) {
+            Selection font(dc, r.font(control.font));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, color);
+            TextOutA(dc, left, top, d.text.data(), static_cast<int>(d.text.size()));
+            continue;
+        }
+        // Rectangle leaves out its right column and bottom row, so the box
+        // covers the pixels from left up to right; FillRect would ignore
+        // the drawing mode.
+        int right = PixelsOf(d.right, r.dpi_.x), bottom = PixelsOf(d.bottom, r.dpi_.y);
+        if (right <= left || bottom <= top) continue;
+        PenHandle pen(CreatePen(PS_SOLID, 1, color));
+        BrushHandle brush(CreateSolidBrush(color));
+        if (!pen || !brush) continue;
+        Selection penSelected(dc, pen.get());
+        Selection brushSelected(dc, brush.get());
+        int oldMode = SetROP2(dc, static_cast<int>(d.mode));
+        Rectangle(dc, left, top, right, bottom);
+        if (oldMode != 0) SetROP2(dc, oldMode);
+    }
+}
+
+LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT fills the whole box
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            paintPictureBox(dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            paintPictureBox(reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            doubleClickPress_ = msg == WM_LBUTTONDBLCLK;
+            SetCapture(hwnd);
+            return 0;
+        case WM_LBUTTONUP: {
+            bool secondOfDouble = doubleClickPress_;
+            doubleClickPress_ = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            // A release without a press counts too: what matters is where it lands.
+            if (!secondOfDouble && PtInRect(&client, at)) Run(control.onClick);
+            return 0;
+        }
+        default:
+            return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+}
+
+LRESULT Renderer::ControlWindow::textBoxMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR) {
+        char typed = static_cast<char>(wp);
+        if (auto* box = dynamic_cast<ui::TextBox*>(&control); box && box->onKeyPress) {
+            std::function<void(char)> handler = box->onKeyPress;
+            handler(typed);
+            if (!IsWindow(hwnd)) return 0;  // the handler closed the form
+        }
+        // A one-line box has no use for Enter but a beep.
+        if (typed == '\r') return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+// ---------------------------------------------------------------------------
+// The window procedures of the picture boxes and of the subclassed text boxes.
+
+LRESULT CALLBACK Renderer::PictureBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* window = static_cast<ControlWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+        window->hwnd = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto* window = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!window) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+    Renderer& renderer = window->owner.renderer;
+    if (renderer.closing_) return DefWindowProcA(hwnd, msg, wp, lp);
+    Dispatch dispatch(renderer);
+    return Guarded([&] { return window->pictureBoxMessage(msg, wp, lp); });
+}
+
+LRESULT CALLBACK Renderer::TextBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, TextBoxProc, kTextBoxSubclassId);
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    auto* window = reinterpret_cast<ControlWindow*>(data);
+    Renderer& renderer = window->owner.renderer;
+    if (renderer.closing_) return DefSubclassProc(hwnd, msg, wp, lp);
+    Dispatch dispatch(renderer);
+    return Guarded([&] { return window->textBoxMessage(msg, wp, lp); });
+}
+
+}  // namespace quarvel::win32

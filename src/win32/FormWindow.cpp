@@ -1,0 +1,556 @@
+#include "win32/RendererWindows.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "desk/Tray.h"
+
+namespace quarvel::win32 {
+
+using namespace detail;
+
+namespace {
+
+// A control's window id: its kind's base plus the number in its name, so that
+// another program finds "Picture12" as 1012 and "Label2" as 3002.
+int ControlIdBase(ui::ControlKind kind) {
+    switch (kind) {
+        case ui::ControlKind::PictureBox: return 1000;
+        case ui::ControlKind::CommandButton: return 2000;
+        case ui::ControlKind::Label: return 3000;
+        case ui::ControlKind::TextBox: return 4000;
+        case ui::ControlKind::CheckBox: return 5000;
+        case ui::ControlKind::OptionButton: return 6000;
+        case ui::ControlKind::Line: return 0;
+    }
+    return 0;
+}
+
+std::string WindowText(HWND hwnd) {
+    int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    int got = GetWindowTextA(hwnd, text.data(), length + 1);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+void AppendItems(HMENU into, const ui::Menu& menu);
+
+void AppendEntry(HMENU into, const ui::Menu& entry) {
+    if (entry.separator()) {
+        AppendMenuA(into, MF_SEPARATOR, 0, nullptr);
+    } else if (!entry.items().empty()) {
+        MenuHandle sub = BuildPopup(entry);
+        if (AppendMenuA(into, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub.get()), entry.caption().c_str()))
+            sub.release();  // the parent menu owns it now
+    } else {
+        AppendMenuA(into, MF_STRING, static_cast<UINT_PTR>(kMenuIdBase + entry.id()), entry.caption().c_str());
+    }
+}
+
+void AppendItems(HMENU into, const ui::Menu& menu) {
+    for (const auto& item : menu.items())
+        if (item->visible) AppendEntry(into, *item);
+}
+
+MenuHandle BuildMenuBar(const ui::Form& form) {
+    if (!HasMenuBar(form)) return {};
+    MenuHandle bar(CreateMenu());
+    if (!bar) throw SystemError("CreateMenu");
+    for (const auto& menu : form.menus())
+        if (menu->visible) AppendEntry(bar.get(), *menu);
+    return bar;
+}
+
+}  // namespace
+
+namespace detail {
+
+FrameStyle FrameOf(const ui::Form& form) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_CLIPCHILDREN;
+    if (form.minButton) style |= WS_MINIMIZEBOX;
+    if (form.maxButton) style |= WS_MAXIMIZEBOX;
+    DWORD exStyle = form.border == ui::BorderStyle::FixedDialog ? WS_EX_DLGMODALFRAME : 0;
+    return {style, exStyle};
+}
+
+bool HasMenuBar(const ui::Form& form) {
+    return std::any_of(form.menus().begin(), form.menus().end(), [](const auto& m) { return m->visible; });
+}
+
+MenuHandle BuildPopup(const ui::Menu& menu) {
+    MenuHandle popup(CreatePopupMenu());
+    if (!popup) throw SystemError("CreatePopupMenu");
+    AppendItems(popup.get(), menu);
+    return popup;
+}
+
+RECT OuterRect(HWND hwnd) {
+    RECT r{};
+    if (IsIconic(hwnd)) {
+        // A minimised window's own rectangle is its icon; its size is the normal one.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (GetWindowPlacement(hwnd, &placement)) return placement.rcNormalPosition;
+    }
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+ControlClass ClassOf(const ui::Control& c) {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (c.visible()) style |= WS_VISIBLE;
+    if (!c.enabled()) style |= WS_DISABLED;
+    switch (c.kind()) {
+        case ui::ControlKind::PictureBox:
+            return {kPictureBoxClass, style | WS_BORDER, 0};
+        case ui::ControlKind::Label:
+            // SS_NOTIFY: a label has a Click, and its tooltip needs the mouse.
+            return {"STATIC",
+                    style | SS_NOTIFY | (c.align == ui::Align::Center  ? SS_CENTER
+                                         : c.align == ui::Align::Right ? SS_RIGHT
+                                                                       : SS_LEFT),
+                    0};
+        case ui::ControlKind::CommandButton:
+            // A caption wider than its button wraps, as a designed two-line button expects.
+            return {"BUTTON", style | WS_TABSTOP | (c.graphical ? BS_OWNERDRAW : BS_PUSHBUTTON | BS_MULTILINE), 0};
+        case ui::ControlKind::TextBox:
+            return {"EDIT",
+                    style | WS_TABSTOP | ES_AUTOHSCROLL | (c.align == ui::Align::Center  ? ES_CENTER
+                                                           : c.align == ui::Align::Right ? ES_RIGHT
+                                                                                         : ES_LEFT),
+                    WS_EX_CLIENTEDGE};
+        case ui::ControlKind::CheckBox:
+            return {"BUTTON", style | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+        case ui::ControlKind::OptionButton:
+            return {"BUTTON", style | WS_TABSTOP | BS_AUTORADIOBUTTON, 0};
+        case ui::ControlKind::Line:
+            break;
+    }
+    return {nullptr, style, 0};
+}
+
+}  // namespace detail
+
+void Renderer::FormWindow::build() {
+    FrameStyle frame = FrameOf(form);
+    MenuHandle bar = BuildMenuBar(form);
+    SIZE outer = renderer.designedOuterSize(form);
+    hwnd = CreateWindowExA(frame.exStyle, kFormClass, form.caption().c_str(), frame.style, CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, bar.get(), renderer.instance_, this);
+    if (!hwnd) throw SystemError("CreateWindowEx");
+    bar.release();  // the window owns its menu bar
+
+    fitClientArea();
+    for (const auto& menu : form.menus())
+        if (!menu->visible) popups_.emplace_back(menu.get(), BuildPopup(*menu));
+    createTooltip();
+    createControls();
+    applyIcon();
+    ready = true;
+
+    // The system chose the first place; the form learns where it is.
+    RECT r = OuterRect(hwnd);
+    form.hostMoved(renderer.toTwipsX(r.left), renderer.toTwipsY(r.top));
+}
+
+void Renderer::FormWindow::fitClientArea() {
+    // The design gives the client area; a menu bar that wraps, or a frame
+    // the system draws wider than it says, must not eat into it.
+    RECT client{}, outer{};
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &outer);
+    int dx = renderer.toPixelsX(form.clientWidth()) - client.right;
+    int dy = renderer.toPixelsY(form.clientHeight()) - client.bottom;
+    if (dx == 0 && dy == 0) return;
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Renderer::FormWindow::createTooltip() {
+    tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                              renderer.instance_, nullptr);
+    if (!tooltip) throw SystemError("CreateWindowEx for the tooltips");
+}
+
+void Renderer::FormWindow::createControls() {
+    for (ui::Control* c : form.controls()) {
+        int base = ControlIdBase(c->kind());
+        if (base != 0) createControl(*c, base + c->number());
+    }
+}
+
+void Renderer::FormWindow::createControl(ui::Control& c, int id) {
+    ControlClass made = ClassOf(c);
+    if (!made.windowClass) return;
+    auto window = std::make_unique<ControlWindow>(*this, c);
+    std::string text = c.caption();
+    if (c.kind() == ui::ControlKind::PictureBox) text.clear();
+    if (auto* box = dynamic_cast<ui::TextBox*>(&c)) text = box->text();
+
+    const ui::Rect& place = c.place();
+    HWND child = CreateWindowExA(made.exStyle, made.windowClass, text.c_str(), made.style,
+                                 renderer.toPixelsX(place.left), renderer.toPixelsY(place.top),
+                                 renderer.toPixelsX(place.width), renderer.toPixelsY(place.height), hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), renderer.instance_,
+                                 window.get());
+    if (!child) throw SystemError("CreateWindowEx for a control");
+    window->hwnd = child;
+    ControlWindow* added = window.get();
+    controls_.push_back(std::move(window));
+    byWindow_[child] = added;
+    byControl_[&c] = added;
+
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(renderer.font(c.font)), FALSE);
+    if (c.kind() == ui::ControlKind::TextBox &&
+        !SetWindowSubclass(child, TextBoxProc, kTextBoxSubclassId, reinterpret_cast<DWORD_PTR>(added)))
+        throw SystemError("SetWindowSubclass");
+    added->loadPicture();
+    addTool(*added);
+}
+
+namespace {
+TOOLINFOA ToolFor(HWND form, HWND child, const std::string& text) {
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = form;
+    tool.uId = reinterpret_cast<UINT_PTR>(child);
+    tool.lpszText = const_cast<char*>(text.c_str());
+    return tool;
+}
+}  // namespace
+
+void Renderer::FormWindow::addTool(ControlWindow& c) {
+    // Every control gets its tool, even with no text yet, so that setting a
+    // tooltip later is only an update.
+    TOOLINFOA tool = ToolFor(hwnd, c.hwnd, c.control.tooltip());
+    SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Renderer::FormWindow::updateTool(ControlWindow& c) {
+    TOOLINFOA tool = ToolFor(hwnd, c.hwnd, c.control.tooltip());
+    SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+HMENU Renderer::FormWindow::popupFor(const ui::Menu& menu) const {
+    for (const auto& [m, handle] : popups_)
+        if (m == &menu) return handle.get();
+    return nullptr;
+}
+
+Renderer::ControlWindow* Renderer::FormWindow::controlOf(const ui::Control& control) const {
+    auto it = byControl_.find(&control);
+    return it == byControl_.end() ? nullptr : it->second;
+}
+
+Renderer::ControlWindow* Renderer::FormWindow::controlAt(HWND child) const {
+    auto it = byWindow_.find(child);
+    return it == byWindow_.end() ? nullptr : it->second;
+}
+
+void Renderer::FormWindow::applyVisible() {
+    if (!form.visible()) {
+        ShowWindow(hwnd, SW_HIDE);
+        return;
+    }
+    // A hidden window takes the form's state only now; see applyWindowState.
+    switch (form.windowState()) {
+        case ui::WindowState::Minimized:
+            ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+            break;
+        case ui::WindowState::Maximized:
+            ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+            UpdateWindow(hwnd);
+            break;
+        case ui::WindowState::Normal:
+            ShowWindow(hwnd, SW_SHOWNORMAL);
+            UpdateWindow(hwnd);
+            break;
+    }
+}
+
+void Renderer::FormWindow::applyWindowState() {
+    // Every way of changing a window's state shows it (SetWindowPlacement
+    // included), so a hidden window is left as it is: showing it applies the
+    // form's state then.
+    if (!IsWindowVisible(hwnd)) return;
+    switch (form.windowState()) {
+        case ui::WindowState::Minimized:
+            if (!IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
+            break;
+        case ui::WindowState::Maximized:
+            if (!IsZoomed(hwnd)) ShowWindow(hwnd, SW_MAXIMIZE);
+            break;
+        case ui::WindowState::Normal:
+            if (IsIconic(hwnd) || IsZoomed(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+            break;
+    }
+}
+
+void Renderer::FormWindow::applyPosition() {
+    int x = renderer.toPixelsX(form.left()), y = renderer.toPixelsY(form.top());
+    if (IsIconic(hwnd)) {
+        // Moving the icon would be lost; the place to restore to is what moves.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (!GetWindowPlacement(hwnd, &placement)) return;
+        OffsetRect(&placement.rcNormalPosition, x - placement.rcNormalPosition.left,
+                   y - placement.rcNormalPosition.top);
+        placement.flags = 0;
+        placement.showCmd = IsWindowVisible(hwnd) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+        SetWindowPlacement(hwnd, &placement);
+        return;
+    }
+    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Renderer::FormWindow::applyIcon() {
+    const ui::Picture& picture = form.icon();
+    int bigX = GetSystemMetrics(SM_CXICON), bigY = GetSystemMetrics(SM_CYICON);
+    int smallX = GetSystemMetrics(SM_CXSMICON), smallY = GetSystemMetrics(SM_CYSMICON);
+    IconHandle big, small;
+    switch (picture.kind) {
+        case ui::Picture::Kind::Resource:
+            if (int id = ResourceId(picture.source)) {
+                big.reset(static_cast<HICON>(
+                    LoadImageA(renderer.instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, bigX, bigY, 0)));
+                small.reset(static_cast<HICON>(
+                    LoadImageA(renderer.instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, smallX, smallY, 0)));
+            }
+            break;
+        case ui::Picture::Kind::IconFile:
+            big.reset(static_cast<HICON>(
+                LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, bigX, bigY, LR_LOADFROMFILE)));
+            small.reset(static_cast<HICON>(
+                LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, smallX, smallY, LR_LOADFROMFILE)));
+            break;
+        case ui::Picture::Kind::None:
+            // Back to the class icon.
+            SendMessageA(hwnd, WM_SETICON, ICON_BIG, 0);
+            SendMessageA(hwnd, WM_SETICON, ICON_SMALL, 0);
+            bigIcon_.reset();
+            smallIcon_.reset();
+            return;
+        case ui::Picture::Kind::ShellIcon:
+            return;
+    }
+    // An icon that fails to load leaves the window's icon as it was. The old
+    // handle is freed only once the window has let go of it.
+    if (big) {
+        SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+        bigIcon_ = std::move(big);
+    }
+    if (small) {
+        SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+        smallIcon_ = std::move(small);
+    }
+}
+
+HBRUSH Renderer::FormWindow::backBrush() {
+    COLORREF color = ToColorRef(form.backColor);
+    if (!brush_ || color != brushColor_) {
+        brush_.reset(CreateSolidBrush(color));
+        brushColor_ = color;
+    }
+    return brush_ ? brush_.get() : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void Renderer::FormWindow::paint(HDC dc) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, backBrush());
+    for (const ui::Line& line : form.lines()) {
+        COLORREF color = ToColorRef(line.color);
+        PenHandle pen(CreatePen(PS_SOLID, std::max(line.width, 1), color));
+        if (!pen) continue;
+        Selection selected(dc, pen.get());
+        int x2 = renderer.toPixelsX(line.x2), y2 = renderer.toPixelsY(line.y2);
+        MoveToEx(dc, renderer.toPixelsX(line.x1), renderer.toPixelsY(line.y1), nullptr);
+        LineTo(dc, x2, y2);
+        // LineTo stops one pixel short; a designed line includes its end.
+        if (line.width <= 1) SetPixelV(dc, x2, y2, color);
+    }
+}
+
+void Renderer::FormWindow::onSize(WPARAM kind) {
+    if (!ready) return;
+    switch (kind) {
+        case SIZE_MINIMIZED: form.hostResized(ui::WindowState::Minimized); break;
+        case SIZE_MAXIMIZED: form.hostResized(ui::WindowState::Maximized); break;
+        case SIZE_RESTORED: form.hostResized(ui::WindowState::Normal); break;
+        default: break;
+    }
+}
+
+void Renderer::FormWindow::onMove() {
+    // A minimised window sits at the system's icon place, which is no place
+    // of the form's.
+    if (!ready || IsIconic(hwnd)) return;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    form.hostMoved(renderer.toTwipsX(r.left), renderer.toTwipsY(r.top));
+}
+
+void Renderer::FormWindow::onCommand(WPARAM wp, LPARAM lp) {
+    HWND child = reinterpret_cast<HWND>(lp);
+    int code = HIWORD(wp);
+    if (!child) {
+        if (code != 0) return;  // accelerators: the desk has none
+        if (ui::Menu* menu = form.findMenu(static_cast<int>(LOWORD(wp)) - kMenuIdBase)) Run(menu->onClick);
+        return;
+    }
+    ControlWindow* c = controlAt(child);
+    if (!c) return;
+    switch (c->control.kind()) {
+        case ui::ControlKind::TextBox:
+            if (code == EN_CHANGE && !c->settingText)
+                if (auto* box = dynamic_cast<ui::TextBox*>(&c->control)) box->userTyped(WindowText(child));
+            break;
+        case ui::ControlKind::CommandButton:
+            // An owner-drawn button reports the second click of a double click
+            // as a double click; it is a click like any other.
+            if (code == BN_CLICKED || (code == BN_DOUBLECLICKED && c->ownerDrawn())) Run(c->control.onClick);
+            break;
+        case ui::ControlKind::CheckBox:
+        case ui::ControlKind::OptionButton:
+            if (code == BN_CLICKED) Run(c->control.onClick);
+            break;
+        case ui::ControlKind::Label:
+            if (code == STN_CLICKED) Run(c->control.onClick);
+            break;
+        default:
+            break;
+    }
+}
+
+LRESULT Renderer::FormWindow::onControlColor(UINT msg, WPARAM wp, LPARAM lp) {
+    ControlWindow* c = controlAt(reinterpret_cast<HWND>(lp));
+    if (!c) return DefWindowProcA(hwnd, msg, wp, lp);
+    HDC dc = reinterpret_cast<HDC>(wp);
+    SetTextColor(dc, ToColorRef(c->control.foreColor));
+    SetBkColor(dc, ToColorRef(c->control.backColor));
+    return reinterpret_cast<LRESULT>(c->backBrush());
+}
+
+void Renderer::FormWindow::drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    bool pressed = item.itemState & ODS_SELECTED;
+    bool disabled = item.itemState & ODS_DISABLED;
+    FillRect(dc, &r, c.backBrush());
+    DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    // A pressed button's face moves down and right by a pixel.
+    int shift = pressed ? 1 : 0;
+    OffsetRect(&r, shift, shift);
+
+    Selection font(dc, renderer.font(c.control.font));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColorRef(c.control.foreColor));
+    std::string caption = c.control.caption();
+    bool hasPicture = c.pictureIcon() != nullptr ||
+                      (c.control.picture().kind == ui::Picture::Kind::ShellIcon &&
+                       c.control.picture().shell.imageList != 0);
+    if (hasPicture) {
+        int x = (r.left + r.right - kIconSize) / 2;
+        int y = r.top;
+        c.drawPicture(dc, x, y, disabled);
+        RECT text = r;
+        text.top = y + kIconSize;
+        DrawTextA(dc, caption.c_str(), -1, &text, DT_CENTER | DT_TOP | DT_WORDBREAK);
+    } else {
+        DrawTextA(dc, caption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        RECT focus = item.rcItem;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;  // WM_PAINT fills the whole client area
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            paint(dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            paint(reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_SIZE:
+            onSize(wp);
+            return 0;
+        case WM_MOVE:
+            onMove();
+            return 0;
+        case WM_CLOSE:
+            // The form decides; unloading it destroys the window.
+            form.hostClosed();
+            return 0;
+        case WM_ENDSESSION:
+            // Windows is logging off or shutting down: the same end as the close box.
+            if (wp) form.hostClosed();
+            return 0;
+        case WM_COMMAND:
+            onCommand(wp, lp);
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+            return onControlColor(msg, wp, lp);
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            ControlWindow* c = item.CtlType == ODT_BUTTON ? controlAt(item.hwndItem) : nullptr;
+            if (!c) break;
+            drawButton(*c, item);
+            return TRUE;
+        }
+        case WM_DESTROY:
+            if (&form == renderer.mainForm_) PostQuitMessage(0);
+            return 0;
+        case WM_SHOWWINDOW:
+            // Shown or hidden by a direct call, not by an owner being minimised.
+            if (lp == 0) form.hostShown(wp != FALSE);
+            break;
+        case kTrayCallbackMessage:
+            form.TrayNotify(LOWORD(lp));
+            return 0;
+        default:
+            if (msg == renderer.taskbarCreated_ && msg != 0) {
+                form.TaskbarCreated();
+                return 0;
+            }
+            break;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// The forms' window procedure: find the object, then let it handle the message.
+LRESULT CALLBACK Renderer::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+        window->hwnd = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto* window = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!window) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        window->hwnd = nullptr;
+        window->tooltip = nullptr;
+        window->ready = false;
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+    if (window->renderer.closing_) return DefWindowProcA(hwnd, msg, wp, lp);
+    Dispatch dispatch(window->renderer);
+    return Guarded([&] { return window->message(msg, wp, lp); });
+}
+
+}  // namespace quarvel::win32

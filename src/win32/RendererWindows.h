@@ -1,0 +1,175 @@
+#pragma once
+// The renderer's own rooms, shared by its three files and nobody else: one
+// control's window (ControlWindow.cpp), one form's window (FormWindow.cpp),
+// and what both take from the renderer that owns them (Renderer.cpp).
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "win32/Renderer.h"
+
+namespace quarvel::win32 {
+
+namespace detail {
+
+inline constexpr char kFormClass[] = "QuarvelForm";
+inline constexpr char kPictureBoxClass[] = "QuarvelPictureBox";
+
+// Menu commands are numbered apart from the controls' ids.
+inline constexpr int kMenuIdBase = 10000;
+inline constexpr int kIconSize = 32;
+inline constexpr UINT_PTR kTextBoxSubclassId = 1;
+
+// The icon resource that a design names, 0 for a name that is not one of ours.
+int ResourceId(const std::string& name);
+
+// Colours are &H00BBGGRR& as designed, which is a COLORREF already; a value
+// with the high bit set names a system colour by its index.
+inline COLORREF ToColorRef(ui::Color c) {
+    if (c & 0x80000000u) return GetSysColor(static_cast<int>(c & 0xFFu));
+    return static_cast<COLORREF>(c & 0x00FFFFFFu);
+}
+
+std::runtime_error SystemError(const char* call);
+void ShowFault(const char* what);
+
+// Runs a window procedure's body; nothing thrown may unwind through user32.
+template <typename Body>
+LRESULT Guarded(Body&& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        ShowFault(e.what());
+    } catch (...) {
+        ShowFault("Unexpected error.");
+    }
+    return 0;
+}
+
+// Handlers run from a copy: one may replace or drop the handler it runs from.
+inline void Run(const std::function<void()>& handler) {
+    if (!handler) return;
+    std::function<void()> run = handler;
+    run();
+}
+
+struct FrameStyle {
+    DWORD style, exStyle;
+};
+FrameStyle FrameOf(const ui::Form& form);
+bool HasMenuBar(const ui::Form& form);
+MenuHandle BuildPopup(const ui::Menu& menu);
+// A window's outer rectangle; for a minimised one, the normal place.
+RECT OuterRect(HWND hwnd);
+
+// What a control's window is made of: its class and its styles.
+struct ControlClass {
+    const char* windowClass;
+    DWORD style, exStyle;
+};
+ControlClass ClassOf(const ui::Control& c);
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// One control's window and what it draws with.
+
+class Renderer::ControlWindow {
+public:
+    ControlWindow(FormWindow& owner, ui::Control& control) : owner(owner), control(control) {}
+
+    HBRUSH backBrush();
+    // Loads what the current picture needs; a shell icon becomes the box's
+    // persistent image, drawn once over the background.
+    void loadPicture();
+    HICON pictureIcon() const { return fileIcon_ ? fileIcon_.get() : resourceIcon_; }
+    void drawPicture(HDC dc, int x, int y, bool disabled) const;
+    bool ownerDrawn() const {
+        return control.kind() == ui::ControlKind::CommandButton && control.graphical;
+    }
+
+    LRESULT pictureBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT textBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+    FormWindow& owner;
+    ui::Control& control;
+    HWND hwnd = nullptr;
+    // Set while the program itself changes a text box, so that the change
+    // is not reported back as typing.
+    bool settingText = false;
+
+private:
+    void paintPictureBox(HDC dc);
+    void drawPictureBox(HDC dc, const RECT& client);
+    void drawDrawings(HDC dc);
+    void buildImage(const ShellIcon& icon);
+
+    BrushHandle brush_;
+    COLORREF brushColor_ = 0;
+    HICON resourceIcon_ = nullptr;  // owned by the renderer's cache
+    IconHandle fileIcon_;
+    BitmapHandle image_;
+    // The picture box is drawn here first and copied to the screen whole, so
+    // that a box repainted at every step of a search does not flicker.
+    BitmapHandle buffer_;
+    SIZE bufferSize_{};
+    // The second press of a double click: its release is no second Click.
+    bool doubleClickPress_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// One form's top-level window.
+
+class Renderer::FormWindow {
+public:
+    FormWindow(Renderer& renderer, ui::Form& form) : renderer(renderer), form(form) {}
+
+    void build();
+    LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
+
+    void applyVisible();
+    void applyWindowState();
+    void applyPosition();
+    void applyIcon();
+    void updateTool(ControlWindow& c);
+    HMENU popupFor(const ui::Menu& menu) const;
+    ControlWindow* controlOf(const ui::Control& control) const;
+    ControlWindow* controlAt(HWND child) const;
+
+    Renderer& renderer;
+    ui::Form& form;
+    HWND hwnd = nullptr;
+    HWND tooltip = nullptr;
+    // False until the window is complete: the sizes and moves of its own
+    // creation are no events of the form.
+    bool ready = false;
+
+private:
+    void fitClientArea();
+    void createTooltip();
+    void createControls();
+    void createControl(ui::Control& c, int id);
+    void addTool(ControlWindow& c);
+    HBRUSH backBrush();
+    void paint(HDC dc);
+    void onSize(WPARAM kind);
+    void onMove();
+    void onCommand(WPARAM wp, LPARAM lp);
+    LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
+    void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
+
+    BrushHandle brush_;
+    COLORREF brushColor_ = 0;
+    IconHandle bigIcon_, smallIcon_;
+    std::vector<std::pair<const ui::Menu*, MenuHandle>> popups_;
+    std::vector<std::unique_ptr<ControlWindow>> controls_;
+    std::unordered_map<HWND, ControlWindow*> byWindow_;
+    std::unordered_map<const ui::Control*, ControlWindow*> byControl_;
+};
+
+}  // namespace quarvel::win32
