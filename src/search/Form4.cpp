@@ -140,7 +140,9 @@ Form4::Form4(Desk& desk)
 
     Label1.setCaption(kWelcome);
     Label1.foreColor = kBlue;
-    Label1.font = {"Arial", 18, false};
+    // At 18 points the welcome is wider than its label and its last word
+    // wraps out of sight under the cyan rule; 14.25 fits it on one line.
+    Label1.font = {"Arial", 14.25, false};
     Label2.setCaption(kMaker);
     Label2.foreColor = kRed;
     Label3.setCaption(kIntroText);

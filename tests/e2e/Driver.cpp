@@ -395,6 +395,24 @@ void EndProbes() {
     }
 }
 
+std::vector<std::string> CrlfLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string CrlfText(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\r\n";
+    return out;
+}
+
 std::optional<std::string> ReadFileBytes(const std::string& path) {
     auto file = Own(OpenForRead(path), CloseFile);
     if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;

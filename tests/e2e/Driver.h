@@ -130,6 +130,12 @@ std::vector<ProbeStart> ReadProbeLog(const std::string& path);
 // does not end it.
 void EndProbes();
 
+// The lines of a text whose every line ends in CR LF, without their ends; a
+// last line without one counts as well.
+std::vector<std::string> CrlfLines(const std::string& bytes);
+// The inverse: every line followed by CR LF.
+std::string CrlfText(const std::vector<std::string>& lines);
+
 std::optional<std::string> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);

@@ -17,7 +17,7 @@ OUT=$QUARVEL_ROOT/build/e2e
 started=$SECONDS
 step() { say "e2e: $*"; }
 
-for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe; do
+for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe tests/e2e/formhost.exe; do
     [ -f "$BUILD/$f" ] || { say "e2e: $BUILD/$f is missing; build the Windows tree first"; exit 2; }
 done
 ensure_packages "${WINE_PACKAGES[@]}" imagemagick
@@ -98,10 +98,45 @@ step "laying out the install directory"
 install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
 mkdir -p "$PREFIX/drive_c/Tools/Probe Dir" "$PREFIX/drive_c/e2e"
 cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Tools/Probe Dir/probe.exe"
+cp "$BUILD/tests/e2e/formhost.exe" "$PREFIX/drive_c/Program Files/Quarvel/formhost.exe"
+
+step "mapping the test drives D: and F:"
+# The search lists every drive from C to M: the prefix gets exactly the
+# drives the tests know, whatever letters Wine gave it.
+for letter in d e f g h i j k l m; do
+    link=$PREFIX/dosdevices/$letter:
+    if [ -e "$link" ] || [ -L "$link" ]; then
+        step "unmapping $letter: ($(readlink "$link" || true))"
+        rm -f "$link"
+    fi
+done
+mkdir -p "$WORK/drive_d" "$WORK/drive_f"
+ln -s "$WORK/drive_d" "$PREFIX/dosdevices/d:"
+ln -s "$WORK/drive_f" "$PREFIX/dosdevices/f:"
+# Programs the shipped library knows, by the tails of its records: one below
+# a folder whose name is beyond ASCII, as the search must store it in the
+# ANSI code page; and decoys that end in a known tail's letters without
+# ending in the tail itself.
+found=('D:\Jeux é\Mozilla Firefox\firefox.exe' 'D:\7-Zip\7zFM.exe'
+    'F:\Apps\VideoLAN\VLC\vlc.exe' 'F:\PuTTY\putty.exe')
+decoys=('D:\XSystem32\notepad.exe' 'D:\VideoLAN\VLC\xvlc.exe')
+for path in "${found[@]}" "${decoys[@]}"; do
+    drive=${path:0:1}
+    rel=${path:3}
+    file=$WORK/drive_${drive,,}/${rel//\\//}
+    mkdir -p "$(dirname "$file")"
+    cp "$BUILD/tests/e2e/probe.exe" "$file"
+done
 
 export QUARVEL_E2E_INSTALL='C:\Program Files\Quarvel'
 export QUARVEL_E2E_PROBE='C:\Tools\Probe Dir\probe.exe'
 export QUARVEL_E2E_OUT='C:\e2e'
+# The search's drives, C to M, and what it must and must not find on the
+# test drives; paths separated by ";".
+export QUARVEL_E2E_DRIVES=CDF
+QUARVEL_E2E_FOUND=$(IFS=';'; echo "${found[*]}")
+QUARVEL_E2E_DECOYS=$(IFS=';'; echo "${decoys[*]}")
+export QUARVEL_E2E_FOUND QUARVEL_E2E_DECOYS
 
 step "running the tests"
 mkdir -p "$OUT"
