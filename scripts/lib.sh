@@ -69,16 +69,18 @@ make_prefix() {
 }
 
 # Lays out an install directory the way the installer does: the program and
-# its resources always (an update), the data files only where they are
-# missing, so a reinstall never costs the user a setting or a slot.
+# its resources always (an update), the data files and the library only where
+# they are missing, so a reinstall never costs the user a setting, a slot or
+# a program they added to the library.
 install_desk() {
     local exe=$1 dest=$2
     mkdir -p "$dest"
     cp "$exe" "$dest/quarvel.exe"
     cp "$QUARVEL_ROOT"/resources/icone.ico "$QUARVEL_ROOT"/resources/icone2.ico "$dest/"
     cp "$QUARVEL_ROOT"/resources/*.wav "$dest/" 2>/dev/null || true
-    [ -f "$QUARVEL_ROOT/resources/softrcgn.txt" ] && cp "$QUARVEL_ROOT/resources/softrcgn.txt" "$dest/"
     [ -f "$QUARVEL_ROOT/build/win32/quarvel.hlp" ] && cp "$QUARVEL_ROOT/build/win32/quarvel.hlp" "$dest/"
+    # The library is the user's too: "Add Software" extends it.
+    [ -f "$dest/softrcgn.txt" ] || cp "$QUARVEL_ROOT/resources/softrcgn.txt" "$dest/"
     [ -f "$dest/ecore.dat" ] || printf ' 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$dest/ecore.dat"
     [ -f "$dest/settings.dat" ] || printf ' 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n' >"$dest/settings.dat"
 }
