@@ -4,11 +4,13 @@
 // bound here, where every subsystem is in view.
 
 #include "desk/Form1.h"
+#include "launch/WebPages.h"
 #include "platform/Platform.h"
 #include "search/Form4.h"
 #include "search/Form7.h"
 #include "slots/SlotDialogs.h"
 #include "ui/Ui.h"
+#include "voice/Form6.h"
 
 namespace quarvel {
 
@@ -27,7 +29,10 @@ public:
     Form2 form2;
     Form3 form3;
     Form4 form4;
+    Form5 form5;
+    Form6 form6;
     Form7 form7;
+    Form9 form9;
 };
 
 }  // namespace quarvel

@@ -1,6 +1,7 @@
 #include "desk/Form1.h"
 
 #include "app/Desk.h"
+#include "desk/Autostart.h"
 #include "desk/Shutdown.h"
 #include "desk/Tray.h"
 #include "voice/Voice.h"
@@ -211,8 +212,12 @@ void Form1::Load() {
         WriteCoreSettings(platform, installDir, core.value);
     }
     if (IsSet(core.value.VoiceOn)) Voice(platform, installDir, core.value).PlayClip(clips::kIntro);
-    // A first run: the search window comes up modeless, and the desk starts as usual behind it.
-    if (core.value.FirstRunDone < 1) desk_.form4.show();
+    // A first run: the desk will start at every logon, and the search window
+    // comes up modeless while the desk starts as usual behind it.
+    if (core.value.FirstRunDone < 1) {
+        WriteAutostart(platform);
+        desk_.form4.show();
+    }
 
     // Shown minimised as designed; Resize sends it to the tray at once.
     show();

@@ -29,6 +29,15 @@ enum class ShowCommand { Hidden = 0, Normal = 1, Maximized = 3 };
 
 enum class MessageBoxKind { Ok, OkInformation, OkExclamation };
 
+// A failure that the system raises instead of returning: its number and
+// what the system says of it.
+struct RaisedError {
+    long number;
+    std::string description;
+};
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
 // How a batch file run to its end went.
 enum class BatchRun { Ended, Overran, NotStarted };
 
@@ -86,6 +95,12 @@ public:
     // directories as they were; nothing when the user cancels.
     virtual std::optional<std::string> openFileDialog(const std::string& filterName,
                                                       const std::string& pattern) = 0;
+
+    // Registry: creates or opens the key and stores a text value in it.
+    // Returns 0 when the value was stored, else the system's error code; a
+    // registry that cannot be called at all raises RaisedError.
+    virtual long setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                                   const std::string& data) = 0;
 
     // Tray: the desk's one icon, with the desk's designed icon and tip.
     virtual bool addTrayIcon(ui::Form& owner) = 0;

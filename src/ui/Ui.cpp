@@ -94,6 +94,25 @@ void PictureBox::FillBox(double x1, double y1, double x2, double y2) {
     changed(Prop::Drawing);
 }
 
+void OptionButton::setValue(bool v) {
+    set(value_, v, Prop::Value);
+    if (v) clearOthers(true);
+}
+
+void OptionButton::userSelected() {
+    value_ = true;
+    clearOthers(false);
+}
+
+void OptionButton::clearOthers(bool notify) {
+    for (Control* c : form().controls()) {
+        auto* other = dynamic_cast<OptionButton*>(c);
+        if (!other || other == this || !other->value_) continue;
+        if (notify) other->setValue(false);
+        else other->value_ = false;
+    }
+}
+
 Menu& Menu::add(std::string name, std::string caption) {
     int id = (*nextId_)++;
     items_.push_back(std::make_unique<Menu>(std::move(name), std::move(caption), id, nextId_));

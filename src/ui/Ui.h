@@ -184,6 +184,42 @@ private:
     std::string text_;
 };
 
+// 0 unchecked, 1 checked.
+class CheckBox : public Control {
+public:
+    CheckBox(Form& f, std::string name, Rect r) : Control(f, ControlKind::CheckBox, std::move(name), r) {}
+    int value() const { return value_; }
+    void setValue(int v) { set(value_, v, Prop::Value); }
+    // Called by the host when the user has clicked the box.
+    void userChecked(int v) { value_ = v; }
+
+private:
+    int value_ = 0;
+};
+
+// The option buttons of a form are one group: selecting one clears the others.
+class OptionButton : public Control {
+public:
+    OptionButton(Form& f, std::string name, Rect r)
+        : Control(f, ControlKind::OptionButton, std::move(name), r) {}
+    bool value() const { return value_; }
+    void setValue(bool v);
+    // Called by the host when the user has selected the button; the host
+    // has cleared the others on the screen already.
+    void userSelected();
+
+private:
+    void clearOthers(bool notify);
+    bool value_ = false;
+};
+
+// A shape used as a rule or a frame: a rectangle's outline, drawn on the form.
+struct Shape {
+    Rect place;                  // twips
+    Color borderColor = 0x00000000;
+    int borderWidth = 1;         // pixels
+};
+
 // A line drawn on the form itself; it has no window of its own.
 struct Line {
     int x1, y1, x2, y2;  // twips
@@ -273,6 +309,7 @@ public:
 
     const std::vector<Control*>& controls() const { return controls_; }
     const std::vector<Line>& lines() const { return lines_; }
+    const std::vector<Shape>& shapes() const { return shapes_; }
     const std::vector<std::unique_ptr<Menu>>& menus() const { return menus_; }
     Control* find(const std::string& name) const;
     Menu* findMenu(const std::string& name) const;
@@ -296,6 +333,7 @@ public:
 
 protected:
     void addLine(Line l) { lines_.push_back(l); }
+    void addShape(Shape s) { shapes_.push_back(s); }
     Menu& addMenu(std::string name, std::string caption);
 
 private:
@@ -315,6 +353,7 @@ private:
     int left_ = 0, top_ = 0;
     std::vector<Control*> controls_;
     std::vector<Line> lines_;
+    std::vector<Shape> shapes_;
     std::vector<std::unique_ptr<Menu>> menus_;
     int nextMenuId_ = 1;
 };

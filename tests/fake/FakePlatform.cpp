@@ -322,6 +322,15 @@ std::optional<std::string> FakePlatform::openFileDialog(const std::string& filte
     return choice;
 }
 
+long FakePlatform::setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                                     const std::string& data) {
+    ++registryWrites;
+    if (registryRaises) throw *registryRaises;
+    if (registryDenied.count(root)) return 5;  // access denied
+    registry[{root, key, name}] = data;
+    return 0;
+}
+
 bool FakePlatform::addTrayIcon(ui::Form&) {
     ++trayAdds;
     if (trayAddFails) return false;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +65,12 @@ public:
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
     std::vector<std::optional<std::string>> fileChoices;
     bool trayAddFails = false;
+    // The registry: values by root, key and name; roots whose writes are
+    // refused (no administrator rights); a registry that raises.
+    std::map<std::tuple<RegistryRoot, std::string, std::string>, std::string> registry;
+    std::set<RegistryRoot> registryDenied;
+    std::optional<RaisedError> registryRaises;
+    int registryWrites = 0;
     // How long the command interpreter takes to list a drive, in virtual
     // seconds, and the drives whose listing never ends.
     double listingSeconds = 3;
@@ -119,6 +127,8 @@ public:
     void endProgram() override;
     std::optional<std::string> openFileDialog(const std::string& filterName,
                                               const std::string& pattern) override;
+    long setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                           const std::string& data) override;
     bool addTrayIcon(ui::Form& owner) override;
     void deleteTrayIcon(ui::Form& owner) override;
 

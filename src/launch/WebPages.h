@@ -1,0 +1,55 @@
+#pragma once
+// The two default web pages: "Default Web I" and "Default Web II" open them,
+// "Set Default Web I Page" (Form5) and "Set Default Web II Page" (Form9)
+// store them.
+
+#include <string>
+
+#include "store/DataFiles.h"
+#include "ui/Ui.h"
+
+namespace quarvel {
+
+class Desk;
+
+// The ecore.dat value a page is kept in.
+using PageValue = std::string CoreSettings::*;
+
+// Empty, or the "http://" a new ecore.dat starts with, is no address.
+bool IsPageSet(const std::string& address);
+
+// Hands the address to the browser, as it stands, on rundll32's command
+// line: no shell reads it, so nothing in it starts anything else. Returns 0
+// or the system's error code.
+unsigned long OpenWebPage(Platform& platform, const std::string& address);
+
+class WebPageDialog : public ui::Form {
+public:
+    WebPageDialog(Desk& desk, const char* name, const char* caption, const char* saveTooltip, PageValue page);
+
+    ui::Label Label1, Label2;
+    ui::TextBox Text1;
+    ui::CommandButton Command1, Command2;
+
+    void Load() override;
+    void SaveClick();
+
+private:
+    Desk& desk_;
+    PageValue page_;
+};
+
+class Form5 : public WebPageDialog {
+public:
+    explicit Form5(Desk& desk);
+};
+
+class Form9 : public WebPageDialog {
+public:
+    explicit Form9(Desk& desk);
+};
+
+// "Default Web I" and "Default Web II": the page, or its dialog while none is set.
+void OpenDefaultPage(Desk& desk, WebPageDialog& dialog, PageValue page);
+
+}  // namespace quarvel
