@@ -507,6 +507,73 @@ def addsoft():
     return cv
 
 
+def sound():
+    cv = Canvas()
+    # The loudspeaker: a magnet box and its cone opening to the right,
+    # lit from the upper left.
+    cv.rect(1, 11, 8, 20, BLACK)
+    cv.rect(2, 12, 7, 19, GREY)
+    cv.rect(2, 12, 6, 18, SILVER)
+
+    def cone(px, py, grow):
+        return 8.0 <= px <= 16.0 and abs(py - 16.0) <= grow + (px - 8.0) * 1.1
+
+    cv.fill_where(lambda px, py: cone(px, py, 5.0), BLACK)
+    cv.fill_where(lambda px, py: px >= 9.0 and px <= 15.0 and cone(px, py, 3.6), NAVY)
+    cv.fill_where(lambda px, py: px >= 9.0 and px <= 15.0 and py < 16.0 and cone(px, py, 3.6), BLUE)
+    cv.rect(15, 6, 16, 25, BLACK)
+    # Three waves going out from the cone's mouth: yellow arcs, ringed in black.
+    waves = Canvas()
+    for r in (6.0, 10.5, 15.0):
+        def arc(px, py, r=r):
+            d = math.hypot(px - 14.0, py - 16.0)
+            return abs(d - r) <= 0.75 and px > 18.5 and abs(py - 16.0) <= (px - 14.0) * 1.1
+
+        waves.fill_where(arc, YELLOW)
+    cv.paste(waves, halo=BLACK)
+    return cv
+
+def web():
+    cv = Canvas()
+    # A globe lit from the upper left: blue seas, green land, and its
+    # meridians and parallels as thin cyan lines.
+    cv.disc(16.0, 16.0, 15.5, BLACK)
+    cv.disc(16.0, 16.0, 14.5, NAVY)
+    cv.disc(15.0, 15.0, 13.2, BLUE)
+    cv.stamp(3, 4, """
+......GGGG...............
+....GGGGGGGG.......GGG...
+...GGGGGGGGGG....GGGGGG..
+..GGGGGGGGGGG...GGGGGGGG.
+..GGGGGGGGGG....GGGGGGGG.
+...GGGGGGGG.....GGGGGGG..
+....GGGGGG.......GGGG....
+.....GGGG.......GGGGGG...
+......GGG......GGGGGGGG..
+.......GGGG....GGGGGGGG..
+.......GGGGG....GGGGGGG..
+........GGGGG....GGGGG...
+........GGGGG.....GGGG...
+.........GGGG.....GGG....
+.........GGG......GG.....
+.........GG..............
+""")
+
+    def on_grid(x, y):
+        px, py = x + 0.5, y + 0.5
+        if math.hypot(px - 16.0, py - 16.0) > 14.0:
+            return False
+        meridian = abs(math.hypot((px - 16.0) / 6.5, (py - 16.0) / 14.0) - 1.0) <= 0.07
+        return x == 15 or y == 15 or y in (8, 22) or meridian
+
+    for y in range(SIZE):
+        for x in range(SIZE):
+            if on_grid(x, y):
+                cv.set(x, y, DGREEN if cv.get(x, y) == GREEN else CYAN)
+    # A glint on the lit side.
+    cv.disc(9.5, 9.0, 1.5, WHITE)
+    return cv
+
 # ---------------------------------------------------------------------------
 # .ico writer
 
@@ -547,6 +614,8 @@ ICONS = [
     ('btn-unload.ico', unload),
     ('search.ico', search),
     ('addsoft.ico', addsoft),
+    ('sound.ico', sound),
+    ('web.ico', web),
 ]
 
 

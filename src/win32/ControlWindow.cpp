@@ -26,6 +26,17 @@ HBRUSH Renderer::ControlWindow::backBrush() {
     return brush_ ? brush_.get() : GetSysColorBrush(COLOR_BTNFACE);
 }
 
+void Renderer::ControlWindow::showValue() {
+    bool checked = false;
+    if (auto* box = dynamic_cast<const ui::CheckBox*>(&control))
+        checked = box->value() != 0;
+    else if (auto* option = dynamic_cast<const ui::OptionButton*>(&control))
+        checked = option->value();
+    else
+        return;
+    SendMessageA(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 void Renderer::ControlWindow::loadPicture() {
     const ui::Picture& picture = control.picture();
     resourceIcon_ = nullptr;

@@ -27,6 +27,17 @@ int ControlIdBase(ui::ControlKind kind) {
     return 0;
 }
 
+// The system's group of option buttons runs from a WS_GROUP control to the
+// next one; with the mark on the form's first option button alone, every
+// option button of the form is in one group, as the form has them.
+bool StartsOptionGroup(const ui::Control& c) {
+    for (const ui::Control* other : c.form().controls())
+        if (other->kind() == ui::ControlKind::OptionButton) return other == &c;
+    return false;
+}
+
+bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
 std::string WindowText(HWND hwnd) {
     int length = GetWindowTextLengthA(hwnd);
     std::string text(static_cast<size_t>(length) + 1, '\0');
@@ -124,7 +135,7 @@ ControlClass ClassOf(const ui::Control& c) {
         case ui::ControlKind::CheckBox:
             return {"BUTTON", style | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
         case ui::ControlKind::OptionButton:
-            return {"BUTTON", style | WS_TABSTOP | BS_AUTORADIOBUTTON, 0};
+            return {"BUTTON", style | WS_TABSTOP | BS_AUTORADIOBUTTON | (StartsOptionGroup(c) ? WS_GROUP : 0), 0};
         case ui::ControlKind::Line:
             break;
     }
@@ -204,6 +215,7 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id) {
     byControl_[&c] = added;
 
     SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(renderer.font(c.font)), FALSE);
+    added->showValue();
     if (c.kind() == ui::ControlKind::TextBox &&
         !SetWindowSubclass(child, TextBoxProc, kTextBoxSubclassId, reinterpret_cast<DWORD_PTR>(added)))
         throw SystemError("SetWindowSubclass");
@@ -373,6 +385,28 @@ void Renderer::FormWindow::paint(HDC dc) {
         // LineTo stops one pixel short; a designed line includes its end.
         if (line.width <= 1) SetPixelV(dc, x2, y2, color);
     }
+    // Shapes are outlines only: whatever lies under them shows through.
+    Selection hollow(dc, GetStockObject(NULL_BRUSH));
+    for (const ui::Shape& shape : form.shapes()) {
+        PenHandle pen(CreatePen(PS_SOLID, std::max(shape.borderWidth, 1), ToColorRef(shape.borderColor)));
+        if (!pen) continue;
+        Selection selected(dc, pen.get());
+        const ui::Rect& place = shape.place;
+        int left = renderer.toPixelsX(place.left), top = renderer.toPixelsY(place.top);
+        // At least a pixel each way, so that a designed rule never vanishes.
+        int right = std::max(renderer.toPixelsX(place.left + place.width), left + 1);
+        int bottom = std::max(renderer.toPixelsY(place.top + place.height), top + 1);
+        Rectangle(dc, left, top, right, bottom);
+    }
+}
+
+void Renderer::FormWindow::clearOtherOptions(const ControlWindow& selected) {
+    // The system clears the group itself when a click checks a button; a
+    // button checked any other way leaves that to us.
+    for (const auto& other : controls_)
+        if (other.get() != &selected && other->control.kind() == ui::ControlKind::OptionButton &&
+            IsChecked(other->hwnd))
+            SendMessageA(other->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 void Renderer::FormWindow::onSize(WPARAM kind) {
@@ -415,8 +449,20 @@ void Renderer::FormWindow::onCommand(WPARAM wp, LPARAM lp) {
             if (code == BN_CLICKED || (code == BN_DOUBLECLICKED && c->ownerDrawn())) Run(c->control.onClick);
             break;
         case ui::ControlKind::CheckBox:
+            if (code != BN_CLICKED) break;
+            if (auto* box = dynamic_cast<ui::CheckBox*>(&c->control)) box->userChecked(IsChecked(child) ? 1 : 0);
+            Run(c->control.onClick);
+            break;
         case ui::ControlKind::OptionButton:
-            if (code == BN_CLICKED) Run(c->control.onClick);
+            // A button that gets the focus reports BN_CLICKED too, checked or
+            // not: only what the screen shows now counts, and a button still
+            // clear has been neither selected nor clicked.
+            if (code != BN_CLICKED || !IsChecked(child)) break;
+            if (auto* option = dynamic_cast<ui::OptionButton*>(&c->control)) {
+                clearOtherOptions(*c);
+                option->userSelected();
+            }
+            Run(c->control.onClick);
             break;
         case ui::ControlKind::Label:
             if (code == STN_CLICKED) Run(c->control.onClick);

@@ -24,7 +24,7 @@ constexpr NamedIcon kResourceIcons[] = {
     {"DESK", IDI_DESK},         {"NOTEPAD", IDI_NOTEPAD}, {"WORDPAD", IDI_WORDPAD},
     {"PAINT", IDI_PAINT},       {"CALC", IDI_CALC},       {"DEFRAG", IDI_DEFRAG},
     {"SCANDISK", IDI_SCANDISK}, {"UNLOAD", IDI_UNLOAD},   {"SEARCH", IDI_SEARCH},
-    {"ADDSOFT", IDI_ADDSOFT},
+    {"ADDSOFT", IDI_ADDSOFT},   {"SOUND", IDI_SOUND},     {"WEB", IDI_WEB},
 };
 
 }  // namespace
@@ -243,6 +243,7 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             InvalidateRect(c->hwnd, nullptr, FALSE);
             break;
         case ui::Prop::Value:
+            c->showValue();
             break;
     }
 }

@@ -84,6 +84,8 @@ public:
     ControlWindow(FormWindow& owner, ui::Control& control) : owner(owner), control(control) {}
 
     HBRUSH backBrush();
+    // A check box or an option button shows its ui value; other kinds have none.
+    void showValue();
     // Loads what the current picture needs; a shell icon becomes the box's
     // persistent image, drawn once over the background.
     void loadPicture();
@@ -160,6 +162,7 @@ private:
     void onSize(WPARAM kind);
     void onMove();
     void onCommand(WPARAM wp, LPARAM lp);
+    void clearOtherOptions(const ControlWindow& selected);
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
 

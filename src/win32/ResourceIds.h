@@ -13,3 +13,5 @@
 #define IDI_UNLOAD 107
 #define IDI_SEARCH 108
 #define IDI_ADDSOFT 109
+#define IDI_SOUND 110
+#define IDI_WEB 111

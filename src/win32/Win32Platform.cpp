@@ -361,6 +361,23 @@ NOTIFYICONDATAA TrayRecord(HWND window, HICON icon) {
 
 }  // namespace
 
+long Win32Platform::setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                                      const std::string& data) {
+    HKEY rootKey = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    HKEY opened = nullptr;
+    DWORD disposition = 0;
+    char noClass[] = "";
+    LONG result = RegCreateKeyExA(rootKey, key.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                  &opened, &disposition);
+    if (result != ERROR_SUCCESS) return result;
+    KeyHandle handle(opened);
+    // The stored length counts the terminating zero, as REG_SZ readers expect.
+    result = RegSetValueExA(handle.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                            static_cast<DWORD>(data.size() + 1));
+    LONG closed = RegCloseKey(handle.release());
+    return result != ERROR_SUCCESS ? result : closed;
+}
+
 bool Win32Platform::addTrayIcon(ui::Form& owner) {
     HWND window = renderer_.windowOf(owner);
     if (!window) return false;

@@ -47,6 +47,9 @@ public:
 
     std::optional<std::string> openFileDialog(const std::string& filterName,
                                               const std::string& pattern) override;
+    // Always callable here: failures come back as the system's result codes.
+    long setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
+                           const std::string& data) override;
     bool addTrayIcon(ui::Form& owner) override;
     void deleteTrayIcon(ui::Form& owner) override;
 
