@@ -209,6 +209,14 @@ bool PostButtonClick(HWND button) {
                         reinterpret_cast<LPARAM>(button));
 }
 
+int CheckState(HWND button) {
+    DWORD_PTR state = 0;
+    if (!button || !SendMessageTimeoutA(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state)) return -1;
+    return static_cast<int>(state);
+}
+
+bool PostCheckClick(HWND button) { return button && PostMessageA(button, BM_CLICK, 0, 0); }
+
 bool PostPictureClick(HWND box) {
     RECT client{};
     if (!box || !GetClientRect(box, &client)) return false;
@@ -340,6 +348,53 @@ std::optional<std::string> TooltipText(HWND form, HWND tool) {
     if (!ReadProcessMemory(process.get(), remoteText, text.data(), text.size(), nullptr)) return std::nullopt;
     text.resize(text.find('\0'));
     return text;
+}
+
+std::optional<ConsoleRun> RunConsole(const std::string& commandLine, Millis timeout) {
+    char dir[MAX_PATH], name[MAX_PATH];
+    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "e2e", 0, name)) return std::nullopt;
+    const std::string outputFile = name;
+    std::optional<ConsoleRun> run;
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        auto output = Own(CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr),
+                          CloseFile);
+        if (output.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = nullptr;
+        si.hStdOutput = output.get();
+        si.hStdError = output.get();
+        PROCESS_INFORMATION pi{};
+        std::string command = commandLine;
+        if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                           &pi)) {
+            auto process = Own(pi.hProcess, CloseHandle);
+            CloseHandle(pi.hThread);
+            DWORD code = 0;
+            if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0 &&
+                GetExitCodeProcess(pi.hProcess, &code))
+                run = ConsoleRun{code, {}};
+            else
+                TerminateProcess(pi.hProcess, 1);
+        }
+    }
+    if (run) run->output = ReadFileBytes(outputFile).value_or("");
+    DeleteFileA(outputFile.c_str());
+    return run;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::string TableFile(const SlotLines& table) {

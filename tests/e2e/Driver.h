@@ -23,6 +23,8 @@ constexpr int PictureId(int n) { return 1000 + n; }
 constexpr int CommandId(int n) { return 2000 + n; }
 constexpr int LabelId(int n) { return 3000 + n; }
 constexpr int TextId(int n) { return 4000 + n; }
+constexpr int CheckId(int n) { return 5000 + n; }
+constexpr int OptionId(int n) { return 6000 + n; }
 
 // An environment variable, or the fallback when it is not set.
 std::string Env(const char* name, const std::string& fallback = {});
@@ -87,6 +89,12 @@ bool SetText(HWND window, const std::string& text);
 // A click on a button as its parent hears of it. Posted, never sent: a
 // handler that opens a modal dialog would hold the sender until it closes.
 bool PostButtonClick(HWND button);
+// BST_CHECKED or BST_UNCHECKED as a check box or option button shows it; -1
+// when it does not answer.
+int CheckState(HWND button);
+// A click on a check box or option button as the mouse would make it: the
+// button changes its own state, then tells its parent. Posted, as above.
+bool PostCheckClick(HWND button);
 // A left click on a picture box, pressed and released inside it.
 bool PostPictureClick(HWND box);
 // Key presses, down and up, into the thread of `window`: what a menu that is
@@ -111,6 +119,18 @@ std::vector<HWND> WineTrayIcons();
 // its window handle), read through the memory of the process `form` belongs
 // to. The tooltip window is owned by `form`'s top-level window.
 std::optional<std::string> TooltipText(HWND form, HWND tool);
+
+// What a console program wrote, its standard output and error in one, and
+// how it ended.
+struct ConsoleRun {
+    DWORD exitCode = 0;
+    std::string output;
+};
+// Runs `commandLine` with its output going to a file, and waits for its end;
+// nothing when it cannot be started or does not end within `timeout`.
+std::optional<ConsoleRun> RunConsole(const std::string& commandLine, Millis timeout);
+// The lines of a text whose lines end in LF or CR LF, without their ends.
+std::vector<std::string> TextLines(const std::string& text);
 
 // The two slot tables, indexed by slot number (element 0 is not a slot), and
 // the files they are stored in: 82 CRLF lines.

@@ -1,7 +1,8 @@
-// The first run: the "Application Search" window over a desk that waits in
-// the tray, every drive listed in turn, the programs the library knows stored
-// as the slots, and the program ended for a restart; then that restart, which
-// shows the slots filled.
+// The first run: the desk made to start at every logon, the "Application
+// Search" window over a desk that waits in the tray, every drive listed in
+// turn, the programs the library knows stored as the slots, and the program
+// ended for a restart; then that restart, which shows the slots filled and
+// leaves the logon entry alone.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,45 @@ constexpr COLORREF kBar = RGB(63, 63, 192);     // NOT (blue XOR grey)
 constexpr COLORREF kWhite = RGB(255, 255, 255);  // NOT (blue XOR blue): the label under the bar
 constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
 constexpr UINT kTrayId = 1;
+constexpr const char* kRunKey = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
+constexpr const char* kRunValue = "Quarvel";
+
+// What `reg query` reports of the desk's logon entry under `root` ("HKLM" or
+// "HKCU"): the registry as a user's tools see it.
+std::optional<ConsoleRun> QueryRunEntry(const char* root) {
+    return RunConsole(std::string("reg.exe query \"") + root + "\\" + kRunKey + "\" /v " + kRunValue, 30s);
+}
+
+// The line `reg query` shows for the entry, when it shows one.
+std::optional<std::string> RunEntryLine(const ConsoleRun& query) {
+    const std::string name = std::string("    ") + kRunValue + "    ";
+    for (const std::string& line : TextLines(query.output))
+        if (line.rfind(name, 0) == 0) return line;
+    return std::nullopt;
+}
+
+struct RegistryValue {
+    DWORD type = 0;
+    std::string bytes;  // as stored, a text's terminating zero included
+};
+
+// The entry as the registry holds it, read directly.
+std::optional<RegistryValue> ReadRunEntry(HKEY root) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+    RegistryValue value;
+    DWORD size = 0;
+    LONG status = RegQueryValueExA(key, kRunValue, nullptr, &value.type, nullptr, &size);
+    if (status == ERROR_SUCCESS) {
+        value.bytes.resize(size);
+        status = RegQueryValueExA(key, kRunValue, nullptr, &value.type, reinterpret_cast<BYTE*>(value.bytes.data()),
+                                  &size);
+        value.bytes.resize(size);
+    }
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    return value;
+}
 
 std::string Upper(std::string text) {
     if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
@@ -144,6 +184,19 @@ protected:
     std::string InInstall(const char* name) const { return installDir + "\\" + name; }
     std::string InRoot(char drive, const char* name) const { return std::string{drive, ':', '\\'} + name; }
 
+    // The logon entry gone, as a user's `reg delete` leaves it.
+    static void DeleteRunEntry(const char* root) {
+        RunConsole(std::string("reg.exe delete \"") + root + "\\" + kRunKey + "\" /v " + kRunValue + " /f", 30s);
+        ExpectNoRunEntry(root);
+    }
+
+    static void ExpectNoRunEntry(const char* root) {
+        std::optional<ConsoleRun> query = QueryRunEntry(root);
+        ASSERT_TRUE(query.has_value()) << "reg.exe does not run";
+        EXPECT_NE(query->exitCode, 0u) << query->output;
+        EXPECT_EQ(RunEntryLine(*query), std::nullopt) << root;
+    }
+
     void TearDown() override {
         desk.terminate();
         DeleteIfThere(listFile);
@@ -201,6 +254,12 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         }
     }
 
+    // No logon entry from an earlier run can stand in for this one's.
+    for (const char* root : {"HKLM", "HKCU"}) {
+        SCOPED_TRACE(root);
+        ASSERT_NO_FATAL_FAILURE(DeleteRunEntry(root));
+    }
+
     std::vector<HWND> iconsBefore = WineTrayIcons();
     HWND deskForm = StartDesk();
     ASSERT_NE(deskForm, nullptr);
@@ -216,6 +275,22 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         5s);
     EXPECT_TRUE(TrayIconExists(deskForm, kTrayId)) << "the desk is not in the tray";
     EXPECT_NE(trayIcon, nullptr) << "Wine's tray shows no icon for the desk";
+
+    {
+        SCOPED_TRACE("the logon entry");
+        // Quoted: the path holds a blank.
+        const std::string program = '"' + InInstall("quarvel.exe") + '"';
+        std::optional<ConsoleRun> query = QueryRunEntry("HKLM");
+        ASSERT_TRUE(query.has_value()) << "reg.exe does not run";
+        EXPECT_EQ(query->exitCode, 0u) << query->output;
+        EXPECT_EQ(RunEntryLine(*query), std::string("    ") + kRunValue + "    REG_SZ    " + program) << query->output;
+        std::optional<RegistryValue> stored = ReadRunEntry(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(stored->bytes, program + '\0') << "the text is stored with its terminating zero";
+        // The user's own Run key is only for a machine whose key cannot be written.
+        EXPECT_FALSE(ReadRunEntry(HKEY_CURRENT_USER).has_value()) << "the entry is in HKCU as well";
+    }
 
     auto label = [&](int n) { return Text(Child(search, LabelId(n))); };
     {
@@ -423,9 +498,19 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         for (char d : drives) EXPECT_FALSE(FileExists(InRoot(d, "0_hd.txt"))) << d << ":";
     }
 
-    // The restart: the desk alone, in the tray, with the found programs.
+    // The restart: the desk alone, in the tray, with the found programs; the
+    // logon entry, deleted by hand meanwhile, stays deleted.
+    {
+        SCOPED_TRACE("the logon entry deleted by hand");
+        ASSERT_NO_FATAL_FAILURE(DeleteRunEntry("HKLM"));
+    }
     HWND form = StartDesk();
     ASSERT_NE(form, nullptr);
+    {
+        SCOPED_TRACE("the logon entry after a normal start");
+        ExpectNoRunEntry("HKLM");
+        ExpectNoRunEntry("HKCU");
+    }
     EXPECT_EQ(WaitForWindow(desk.id(), "QuarvelForm", "Application Search", 0ms), nullptr)
         << "the search window comes up again";
     EXPECT_TRUE(TrayIconExists(form, kTrayId));

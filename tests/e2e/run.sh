@@ -94,6 +94,16 @@ step "display $DISPLAY"
 
 wineserver -p
 
+# Wine opens a web page in the first of its "Browsers" that runs: here a
+# script that logs each address it is given, one a line. Set once the server
+# is up, the value lives in the server the tests talk to; nothing has to wait
+# for it to reach the disk.
+BROWSER_LOG=$WORK/browser.log
+printf '#!/bin/sh\nfor address in "$@"; do printf "%%s\\n" "$address" >>"%s"; done\n' "$BROWSER_LOG" \
+    >"$WORK/browser.sh"
+chmod +x "$WORK/browser.sh"
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$WORK/browser.sh" /f </dev/null >/dev/null 2>&1
+
 step "laying out the install directory"
 install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
 mkdir -p "$PREFIX/drive_c/Tools/Probe Dir" "$PREFIX/drive_c/e2e"
@@ -131,6 +141,8 @@ done
 export QUARVEL_E2E_INSTALL='C:\Program Files\Quarvel'
 export QUARVEL_E2E_PROBE='C:\Tools\Probe Dir\probe.exe'
 export QUARVEL_E2E_OUT='C:\e2e'
+# Z: is the host's root.
+export QUARVEL_E2E_BROWSER_LOG="Z:${BROWSER_LOG//\//\\}"
 # The search's drives, C to M, and what it must and must not find on the
 # test drives; paths separated by ";".
 export QUARVEL_E2E_DRIVES=CDF
