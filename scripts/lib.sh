@@ -30,7 +30,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
+BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 halibut)
 WINE_PACKAGES=(wine wine32:i386 xvfb xauth)
 
 # Cross-builds quarvel.exe (and, with "all", the Windows test programs).
