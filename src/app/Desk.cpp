@@ -1,5 +1,10 @@
 #include "app/Desk.h"
 
+#include <iterator>
+
+#include "launch/Accessories.h"
+#include "launch/HelpLinks.h"
+#include "launch/OpenProgram.h"
 #include "launch/WebPages.h"
 #include "search/Form4.h"
 #include "slots/SlotLaunch.h"
@@ -8,7 +13,7 @@ namespace quarvel {
 
 Desk::Desk(Platform& p, ui::WindowHost& h)
     : platform(p), host(h), form1(*this), form2(*this), form3(*this), form4(*this), form5(*this), form6(*this),
-      form7(*this), form9(*this) {
+      form7(*this), form9(*this), about(*this) {
     for (int n = 1; n <= kSlotCount; ++n) form1.slot(n).onClick = [this, n] { SlotClick(*this, n); };
     form1.Command15.onClick = [this] { EditModeClick(*this); };
     form1.Command16.onClick = [this] { OpenSearch(*this); };
@@ -19,6 +24,31 @@ Desk::Desk(Platform& p, ui::WindowHost& h)
     form1.Command12.onClick = [this] { OpenDefaultPage(*this, form9, &CoreSettings::WebPageII); };
     form1.Command17.onClick = [this] { form5.show(); };
     form1.Command18.onClick = [this] { form9.show(); };
+
+    ui::CommandButton* accessoryButtons[] = {&form1.Command3, &form1.Command4, &form1.Command5,
+                                             &form1.Command6, &form1.Command7, &form1.Command8};
+    ui::Menu* accessoryMenus[] = {&form1.mnuNotePad,    &form1.mnuWordPad, &form1.mnuPaint,
+                                  &form1.mnuCalculator, &form1.mnuDefrag,  &form1.mnuScandisk};
+    for (size_t i = 0; i < std::size(kAccessories); ++i) {
+        const Accessory& accessory = kAccessories[i];
+        accessoryButtons[i]->onClick = [this, &accessory] { LaunchAccessory(*this, accessory); };
+        accessoryMenus[i]->onClick = [this, &accessory] { LaunchAccessory(*this, accessory); };
+    }
+    form1.Text1.onKeyPress = [this](char& key) { OpenProgramKeyPress(*this, key); };
+    form1.Command1.onClick = [this] { OpenProgramBrowse(*this); };
+
+    form1.Command13.onClick = [this] { OpenHelp(*this); };
+    form1.mnuQuarvelHelp.onClick = [this] { OpenHelp(*this); };
+    auto page = [this](const char* path) { return [this, path] { ShowWebPage(platform, MakerPage(path)); }; };
+    form1.Command14.onClick = page(kProductHelpPath);
+    form1.mnuinthelp.onClick = page(kProductHelpPath);
+    form1.mnuintquarvelhlp.onClick = page(kProductHelpPath);
+    form1.mnuOstrevan.onClick = page("");
+    form1.mnuSearch.onClick = page("");
+    form1.mnuMall.onClick = page(kMallPath);
+
+    form1.Command10.onClick = [this] { about.show(); };
+    form1.mnuAbout.onClick = [this] { about.show(); };
 }
 
 }  // namespace quarvel

@@ -3,6 +3,7 @@
 // events whose handlers live in another subsystem than their window are
 // bound here, where every subsystem is in view.
 
+#include "about/frmAbout.h"
 #include "desk/Form1.h"
 #include "launch/WebPages.h"
 #include "platform/Platform.h"
@@ -33,6 +34,7 @@ public:
     Form6 form6;
     Form7 form7;
     Form9 form9;
+    frmAbout about;
 };
 
 }  // namespace quarvel

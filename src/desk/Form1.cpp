@@ -58,6 +58,15 @@ void Button(ui::CommandButton& b, const char* caption, const char* tooltip,
 
 }  // namespace
 
+bool StartReported(Platform& platform, const std::string& commandLine, ShowCommand show,
+                   const std::string& shown) {
+    unsigned long error = platform.startProcess(commandLine, show);
+    if (error == 0) return true;
+    platform.messageBox("Cannot start " + shown + "\r\n" + platform.describeError(error), kDeskCaption,
+                        MessageBoxKind::OkExclamation);
+    return false;
+}
+
 SlotPlace SlotPosition(int slot) {
     for (const auto& g : kSlotGroups) {
         if (slot < g.first || slot > g.last) continue;

@@ -14,6 +14,11 @@ class Desk;
 inline constexpr const char* kDeskCaption = "Quar-vel";
 inline constexpr const char* kEmptyTooltip = "Empty";
 
+// Starts a command line; a start that fails is reported in a message that
+// names `shown` (the program or command as the user knows it) and the reason.
+bool StartReported(Platform& platform, const std::string& commandLine, ShowCommand show,
+                   const std::string& shown);
+
 class Form1 : public ui::Form {
 public:
     explicit Form1(Desk& desk);

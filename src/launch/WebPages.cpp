@@ -17,18 +17,12 @@ constexpr const char* kNoUrl = "Please supply a URL";
 constexpr const char* kUnstorable =
     "A web address cannot hold a double quote: it would not read back whole. Nothing was saved.";
 
-void ReportStart(Platform& platform, const std::string& address, unsigned long error) {
-    if (error == 0) return;
-    platform.messageBox("Cannot open " + address + "\r\n" + platform.describeError(error), kDeskCaption,
-                        MessageBoxKind::OkExclamation);
-}
-
 }  // namespace
 
 bool IsPageSet(const std::string& address) { return !address.empty() && address != kNotSet; }
 
-unsigned long OpenWebPage(Platform& platform, const std::string& address) {
-    return platform.startProcess(kOpener + address, ShowCommand::Normal);
+void ShowWebPage(Platform& platform, const std::string& address) {
+    StartReported(platform, kOpener + address, ShowCommand::Normal, kOpener + address);
 }
 
 WebPageDialog::WebPageDialog(Desk& desk, const char* name, const char* caption, const char* saveTooltip,
@@ -92,7 +86,7 @@ void WebPageDialog::SaveClick() {
                             kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
-    ReportStart(platform, address, OpenWebPage(platform, address));
+    ShowWebPage(platform, address);
     unload();
 }
 
@@ -111,7 +105,7 @@ void OpenDefaultPage(Desk& desk, WebPageDialog& dialog, PageValue page) {
         dialog.show();
         return;
     }
-    ReportStart(platform, address, OpenWebPage(platform, address));
+    ShowWebPage(platform, address);
 }
 
 }  // namespace quarvel

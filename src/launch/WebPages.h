@@ -19,9 +19,9 @@ using PageValue = std::string CoreSettings::*;
 bool IsPageSet(const std::string& address);
 
 // Hands the address to the browser, as it stands, on rundll32's command
-// line: no shell reads it, so nothing in it starts anything else. Returns 0
-// or the system's error code.
-unsigned long OpenWebPage(Platform& platform, const std::string& address);
+// line: no shell reads it, so nothing in it starts anything else. A start
+// that fails is reported.
+void ShowWebPage(Platform& platform, const std::string& address);
 
 class WebPageDialog : public ui::Form {
 public:

@@ -38,6 +38,13 @@ struct RaisedError {
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
 
+// A registry value as stored: its type (1 a string, 4 a 32-bit number) and bytes.
+struct RegistryValue {
+    unsigned long type = 0;
+    std::string bytes;
+    bool operator==(const RegistryValue&) const = default;
+};
+
 // How a batch file run to its end went.
 enum class BatchRun { Ended, Overran, NotStarted };
 
@@ -79,6 +86,12 @@ public:
 
     // Shell.
     virtual ShellIcon shellIcon(const std::string& path) = 0;
+    // "Open" on a document by the program Windows associates with it, from
+    // the directory given; the window owns whatever the shell shows.
+    virtual void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) = 0;
+    // The name the system's file search returns for a file specification
+    // (the bare file name of the first match), empty when nothing matches.
+    virtual std::string findFileName(const std::string& spec) = 0;
 
     // Sound: starts a clip and returns at once; a new clip cuts the old one off.
     virtual void playSound(const std::string& path) = 0;
@@ -101,6 +114,11 @@ public:
     // registry that cannot be called at all raises RaisedError.
     virtual long setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
                                    const std::string& data) = 0;
+
+    // Reads a value of at most 1024 bytes; nothing when the key or the value
+    // is not there, or is longer.
+    virtual std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
+                                                           const std::string& name) = 0;
 
     // Tray: the desk's one icon, with the desk's designed icon and tip.
     virtual bool addTrayIcon(ui::Form& owner) = 0;

@@ -6,14 +6,6 @@
 
 namespace quarvel {
 
-namespace {
-
-std::string CannotStartMessage(const std::string& path, const std::string& reason) {
-    return "Cannot start " + path + "\r\n" + reason;
-}
-
-}  // namespace
-
 void SlotClick(Desk& desk, int n) {
     Platform& platform = desk.platform;
     std::string dir = LocateInstallDir(platform);
@@ -57,10 +49,7 @@ void SlotClick(Desk& desk, int n) {
     voice.PlayVoice(clips::kStartingProgram);
     WaitSeconds(platform, 1.5);
     // Quoted, so that "C:\Program Files\A\a.exe" cannot start C:\Program.exe.
-    unsigned long error = platform.startProcess('"' + path + '"', ShowCommand::Normal);
-    if (error != 0)
-        platform.messageBox(CannotStartMessage(path, platform.describeError(error)), kDeskCaption,
-                            MessageBoxKind::OkExclamation);
+    StartReported(platform, '"' + path + '"', ShowCommand::Normal, path);
 }
 
 void EditModeClick(Desk& desk) {

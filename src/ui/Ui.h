@@ -23,6 +23,7 @@ struct Font {
     std::string name = "MS Sans Serif";
     double size = 8.25;
     bool bold = false;
+    bool underline = false;
 };
 
 // What a picture box, a graphical button or a window icon shows.
@@ -130,6 +131,10 @@ class PictureBox : public Control {
 public:
     PictureBox(Form& f, std::string name, Rect r) : Control(f, ControlKind::PictureBox, std::move(name), r) {}
 
+    bool border = true;
+    // Takes the size of its picture instead of its designed size.
+    bool autoSize = false;
+
     // The horizontal scale: units across the inner width. Zero: twips.
     // The vertical scale is always twips.
     double scaleWidth = 0;
@@ -166,6 +171,9 @@ class CommandButton : public Control {
 public:
     CommandButton(Form& f, std::string name, Rect r)
         : Control(f, ControlKind::CommandButton, std::move(name), r) {}
+    // Enter anywhere in its form clicks the default button, Esc the cancel one.
+    bool isDefault = false;
+    bool isCancel = false;
 };
 
 class TextBox : public Control {
@@ -178,7 +186,8 @@ public:
     void setText(std::string t) { set(text_, std::move(t), Prop::Text); }
     // Called by the host when the user has typed: no notice goes back.
     void userTyped(std::string t) { text_ = std::move(t); }
-    std::function<void(char)> onKeyPress;
+    // Each typed character before it reaches the box; the handler may replace it.
+    std::function<void(char& key)> onKeyPress;
 
 private:
     std::string text_;
@@ -277,6 +286,8 @@ public:
     BorderStyle border = BorderStyle::FixedSingle;
     bool minButton = true;
     bool maxButton = false;
+    // A form kept out of the task bar has no button of its own there.
+    bool showInTaskbar = true;
     Color backColor = 0x00C0C0C0;
     WindowState designedState = WindowState::Normal;
 

@@ -199,12 +199,14 @@ LRESULT Renderer::ControlWindow::textBoxMessage(UINT msg, WPARAM wp, LPARAM lp) 
     if (msg == WM_CHAR) {
         char typed = static_cast<char>(wp);
         if (auto* box = dynamic_cast<ui::TextBox*>(&control); box && box->onKeyPress) {
-            std::function<void(char)> handler = box->onKeyPress;
+            std::function<void(char&)> handler = box->onKeyPress;
             handler(typed);
             if (!IsWindow(hwnd)) return 0;  // the handler closed the form
         }
         // A one-line box has no use for Enter but a beep.
         if (typed == '\r') return 0;
+        // The box gets the key as the handler left it.
+        wp = static_cast<unsigned char>(typed);
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
 }

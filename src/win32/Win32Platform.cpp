@@ -271,6 +271,36 @@ std::string Win32Platform::upperCase(const std::string& text) {
     return upper;
 }
 
+void Win32Platform::shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) {
+    // The shell's result is not looked at: a document that is missing, or
+    // that no program takes, is the shell's to report or not.
+    ShellExecuteA(renderer_.windowOf(owner), "Open", file.c_str(), "", directory.c_str(), SW_SHOWNORMAL);
+}
+
+std::string Win32Platform::findFileName(const std::string& spec) {
+    WIN32_FIND_DATAA found;
+    FindHandle search(FindFirstFileA(spec.c_str(), &found));
+    if (!search) return {};
+    return found.cFileName;
+}
+
+std::optional<RegistryValue> Win32Platform::queryRegistryValue(RegistryRoot root, const std::string& key,
+                                                              const std::string& name) {
+    // Read access is all a query needs; asking for more fails for every
+    // user who is not an administrator.
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, key.c_str(), 0,
+                      KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    KeyHandle keyHandle(opened);
+    char buffer[1024] = {};
+    DWORD type = 0, size = sizeof buffer;
+    if (RegQueryValueExA(keyHandle.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return RegistryValue{type, std::string(buffer, size)};
+}
+
 ShellIcon Win32Platform::shellIcon(const std::string& path) {
     // Only the image list and the index: with SHGFI_EXETYPE among the flags
     // the call would return the file's executable type instead of the list.

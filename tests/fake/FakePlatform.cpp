@@ -1,5 +1,7 @@
 #include "FakePlatform.h"
 
+#include "ui/Ui.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -291,6 +293,22 @@ BatchRun FakePlatform::runBatch(const std::string& batchFile, double boundSecond
 ShellIcon FakePlatform::shellIcon(const std::string& path) {
     if (!isOrdinaryFile(path)) return {};
     return {0x5150, static_cast<int>(std::hash<std::string>{}(resolve(path)) % 1000) + 1};
+}
+
+void FakePlatform::shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) {
+    shellOpens.push_back({owner.name(), file, directory, currentDirectory()});
+}
+
+std::string FakePlatform::findFileName(const std::string& spec) {
+    if (!isOrdinaryFile(spec)) return {};
+    return hostPath(resolve(spec)).filename().string();
+}
+
+std::optional<RegistryValue> FakePlatform::queryRegistryValue(RegistryRoot root, const std::string& key,
+                                                             const std::string& name) {
+    auto it = registryValues.find({root, key, name});
+    if (it == registryValues.end() || it->second.bytes.size() > 1024) return std::nullopt;
+    return it->second;
 }
 
 void FakePlatform::playSound(const std::string& path) { sounds.push_back({path, now_}); }

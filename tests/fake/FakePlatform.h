@@ -32,6 +32,11 @@ struct BatchRunRecord {
     BatchRun outcome;
 };
 
+struct ShellOpen {
+    std::string owner;  // the owning form's name
+    std::string file, directory, currentDirectory;
+};
+
 struct PlayedSound {
     std::string path;
     double at;
@@ -69,6 +74,8 @@ public:
     // refused (no administrator rights); a registry that raises.
     std::map<std::tuple<RegistryRoot, std::string, std::string>, std::string> registry;
     std::set<RegistryRoot> registryDenied;
+    // What queries find; the program's own writes go to `registry`.
+    std::map<std::tuple<RegistryRoot, std::string, std::string>, RegistryValue> registryValues;
     std::optional<RaisedError> registryRaises;
     int registryWrites = 0;
     // How long the command interpreter takes to list a drive, in virtual
@@ -81,6 +88,7 @@ public:
     // --- what happened ---
     std::vector<StartedProcess> started;
     std::vector<BatchRunRecord> batches;
+    std::vector<ShellOpen> shellOpens;
     std::vector<PlayedSound> sounds;
     std::vector<ShownMessage> messages;
     bool ended = false;
@@ -116,6 +124,10 @@ public:
     std::string upperCase(const std::string& text) override;
     static std::string AnsiToOem(const std::string& text);
     ShellIcon shellIcon(const std::string& path) override;
+    void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) override;
+    std::string findFileName(const std::string& spec) override;
+    std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
+                                                   const std::string& name) override;
     void playSound(const std::string& path) override;
     double now() override { return now_; }
     void handleMessagesUntil(double deadline) override;

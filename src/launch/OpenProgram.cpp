@@ -1,0 +1,51 @@
+#include "launch/OpenProgram.h"
+
+#include "app/Desk.h"
+#include "store/DataFiles.h"
+#include "voice/Voice.h"
+
+namespace quarvel {
+
+void OpenProgramKeyPress(Desk& desk, char& key) {
+    Platform& platform = desk.platform;
+    key = platform.upperCase(std::string(1, key))[0];
+    if (key != '\r') return;
+    ui::TextBox& box = desk.form1.Text1;
+    std::string command = box.text();
+    if (command.empty()) return;
+    // Running what the user typed is the job: it starts as it stands. A
+    // command that fails stays in the box to be put right.
+    if (!StartReported(platform, command, ShowCommand::Normal, command)) return;
+    box.setText("");
+    box.refresh();
+}
+
+void OpenProgramBrowse(Desk& desk) {
+    Platform& platform = desk.platform;
+    ui::TextBox& box = desk.form1.Text1;
+    std::optional<std::string> chosen = platform.openFileDialog(kExeFilterName, kExeFilterPattern);
+    if (!chosen) return;
+    box.setText(*chosen);
+    box.refresh();
+    if (chosen->empty()) return;
+    std::string installDir = LocateInstallDir(platform);
+    Voice(platform, installDir, ReadCoreSettings(platform, installDir).value).PlayVoice(clips::kStartingProgram);
+    WaitSeconds(platform, 1.5);
+    if (!StartReported(platform, '"' + *chosen + '"', ShowCommand::Normal, *chosen)) return;
+    box.setText("");
+    box.refresh();
+}
+
+std::string DocumentDirectory(const std::string& filename, const std::string& found) {
+    if (found.size() > filename.size()) return {};
+    return filename.substr(0, filename.size() - found.size());
+}
+
+void OpenDocument(Platform& platform, const ui::Form& frm, const std::string& filename) {
+    size_t first = filename.find_first_not_of(' ');
+    size_t last = filename.find_last_not_of(' ');
+    std::string name = first == std::string::npos ? std::string() : filename.substr(first, last - first + 1);
+    platform.shellOpen(frm, name, DocumentDirectory(name, platform.findFileName(name)));
+}
+
+}  // namespace quarvel

@@ -1,0 +1,179 @@
+// The quick launchers: the six accessories, the "Open Program:" box with its
+// "Browse", the help file and the maker's pages.
+
+#include "DeskFixture.h"
+#include "launch/Accessories.h"
+#include "launch/OpenProgram.h"
+
+namespace quarvel {
+namespace {
+
+class Launchers : public DeskFixture {
+protected:
+    // Types into the desk's box as the keyboard would: each key through
+    // KeyPress, which may change it, and Enter never into the text.
+    void type(const std::string& keys) {
+        ui::TextBox& box = form1().Text1;
+        for (char k : keys) {
+            char key = k;
+            box.onKeyPress(key);
+            if (key != '\r') box.userTyped(box.text() + key);
+        }
+    }
+};
+
+TEST_F(Launchers, EachAccessorySpeaksBlinksWaitsAndStartsMaximised) {
+    struct Case {
+        ui::CommandButton Form1::*button;
+        const char* menu;
+        const char* command;
+        const char* clip;
+        double startsAfter;
+    };
+    const Case cases[] = {
+        {&Form1::Command3, "mnuNotePad", "\"C:\\WINDOWS\\NOTEPAD.EXE\"", "s_f07.wav", 2.5},
+        {&Form1::Command4, "mnuWordPad", "\"C:\\Program Files\\Accessories\\WORDPAD.EXE\"", "s_f08.wav", 3.5},
+        {&Form1::Command5, "mnuPaint", "\"C:\\Program Files\\Accessories\\MSPAINT.EXE\"", "s_f09.wav", 3.5},
+        {&Form1::Command6, "mnuCalculator", "\"C:\\WINDOWS\\CALC.EXE\"", "s_f10.wav", 3.5},
+        {&Form1::Command7, "mnuDefrag", "\"C:\\WINDOWS\\DEFRAG.EXE\"", "s_f11.wav", 3.5},
+        {&Form1::Command8, "mnuScandisk", "\"C:\\WINDOWS\\SCANDSKW.EXE\"", "s_f12.wav", 3.5},
+    };
+    start();
+    for (const auto& c : cases) {
+        for (bool fromMenu : {false, true}) {
+            os.sounds.clear();
+            os.started.clear();
+            double t = os.clock();
+            if (fromMenu) form1().findMenu(c.menu)->onClick();
+            else press(form1().*c.button);
+            ASSERT_EQ(os.started.size(), 1u) << c.menu;
+            EXPECT_EQ(os.started[0].commandLine, c.command);
+            EXPECT_EQ(os.started[0].show, ShowCommand::Maximized);
+            EXPECT_NEAR(os.started[0].at - t, c.startsAfter, 1e-9) << c.menu;
+            EXPECT_EQ(os.clipNames(), std::vector<std::string>{c.clip});
+            EXPECT_EQ(form1().icon(), ui::Picture::iconFile("C:\\Quarvel\\icone.ico"));
+        }
+    }
+}
+
+TEST_F(Launchers, AccessoriesComeFromTheDesksOwnDriveAndAFailedStartIsSaid) {
+    os.addDrive('D');
+    os.setProgramDirectory("D:\\Quarvel");
+    os.put("D:\\Quarvel\\ecore.dat", kVoiceCore);
+    os.setStartError(2);
+    start();
+    press(form1().Command6);
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, "Cannot start D:\\WINDOWS\\CALC.EXE\r\nerror 2");
+    EXPECT_EQ(os.messages[0].caption, "Quar-vel");
+}
+
+TEST_F(Launchers, TheBoxRaisesWhatIsTypedAndStartsItOnEnter) {
+    start();
+    type("notepad c:\\t\xe9.txt");
+    EXPECT_EQ(form1().Text1.text(), "NOTEPAD C:\\T\xc9.TXT");
+    form1().Text1.userTyped(form1().Text1.text() + " pasted");  // pasted text keeps its case
+    type("\r");
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_EQ(os.started[0].commandLine, "NOTEPAD C:\\T\xc9.TXT pasted");
+    EXPECT_EQ(os.started[0].show, ShowCommand::Normal);
+    EXPECT_EQ(form1().Text1.text(), "");
+
+    type("\r");  // an empty box starts nothing
+    EXPECT_EQ(os.started.size(), 1u);
+    EXPECT_TRUE(os.messages.empty());
+
+    os.setStartError(2);
+    type("nosuch");
+    type("\r");
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, "Cannot start NOSUCH\r\nerror 2");
+    EXPECT_EQ(form1().Text1.text(), "NOSUCH");
+}
+
+TEST_F(Launchers, BrowseShowsThePathThroughThePauseThenStartsItQuoted) {
+    start();
+    form1().Text1.setText("KEPT");
+    os.fileChoices = {std::nullopt};
+    press(form1().Command1);
+    EXPECT_EQ(form1().Text1.text(), "KEPT");
+    EXPECT_TRUE(os.sounds.empty());
+    EXPECT_TRUE(os.started.empty());
+
+    const std::string program = "C:\\Program Files\\Two Words\\two.exe";
+    os.fileChoices = {program};
+    double t = os.clock();
+    std::string during;
+    os.at(t + 1, [&] { during = form1().Text1.text(); });
+    press(form1().Command1);
+    EXPECT_EQ(os.fileDialogs.back().filterName, "Applications (*.exe)");
+    EXPECT_EQ(during, program);
+    EXPECT_EQ(os.clipNames(), std::vector<std::string>{"s_f06.wav"});
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_EQ(os.started[0].commandLine, '"' + program + '"');
+    EXPECT_NEAR(os.started[0].at - t, 1.5, 1e-9);
+    EXPECT_EQ(form1().Text1.text(), "");
+}
+
+TEST_F(Launchers, OpenDocumentWorksFromTheDocumentsFolder) {
+    start();
+    os.put("C:\\Quarvel\\quarvel.hlp", "help");
+    os.put("C:\\Docs\\Read Me.txt", "text");
+    struct Case {
+        const char* filename;
+        const char* file;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"quarvel.hlp", "quarvel.hlp", ""},
+        {"  C:\\Docs\\Read Me.txt ", "C:\\Docs\\Read Me.txt", "C:\\Docs\\"},
+        {"C:\\Docs\\gone.txt", "C:\\Docs\\gone.txt", "C:\\Docs\\gone.txt"},
+    };
+    for (const auto& c : cases) {
+        os.shellOpens.clear();
+        OpenDocument(os, form1(), c.filename);
+        ASSERT_EQ(os.shellOpens.size(), 1u);
+        EXPECT_EQ(os.shellOpens[0].owner, "Form1");
+        EXPECT_EQ(os.shellOpens[0].file, c.file);
+        EXPECT_EQ(os.shellOpens[0].directory, c.directory) << c.filename;
+    }
+    EXPECT_TRUE(os.messages.empty());
+}
+
+TEST_F(Launchers, HelpOpensTheInstalledHelpFileWhereverTheDeskWasLeft) {
+    os.put("C:\\Quarvel\\quarvel.hlp", "help");
+    start();
+    os.setCurrentDirectory("C:\\Tools\\Edit");  // as a slot's start leaves it
+    press(form1().Command13);
+    form1().mnuQuarvelHelp.onClick();
+    ASSERT_EQ(os.shellOpens.size(), 2u);
+    for (const auto& open : os.shellOpens) {
+        EXPECT_EQ(open.file, "quarvel.hlp");
+        EXPECT_EQ(open.directory, "");
+        EXPECT_EQ(open.currentDirectory, "C:\\Quarvel");
+    }
+    EXPECT_TRUE(os.sounds.empty());
+}
+
+TEST_F(Launchers, TheWebCommandsOpenTheMakersPages) {
+    start();
+    const std::string home = std::string("http://") + QUARVEL_MAKER_HOST;
+    const std::pair<const char*, std::string> menus[] = {
+        {"mnuintquarvelhlp", home + "/quarvel/"}, {"mnuinthelp", home + "/quarvel/"},
+        {"mnuOstrevan", home},                   {"mnuMall", home + "/mall/"},
+        {"mnuSearch", home},
+    };
+    for (const auto& [menu, address] : menus) {
+        os.started.clear();
+        form1().findMenu(menu)->onClick();
+        ASSERT_EQ(os.started.size(), 1u) << menu;
+        EXPECT_EQ(os.started[0].commandLine, "rundll32.exe url.dll,FileProtocolHandler " + address);
+        EXPECT_EQ(os.started[0].show, ShowCommand::Normal);
+    }
+    os.started.clear();
+    press(form1().Command14);
+    EXPECT_EQ(os.started.at(0).commandLine, "rundll32.exe url.dll,FileProtocolHandler " + home + "/quarvel/");
+}
+
+}  // namespace
+}  // namespace quarvel
