@@ -114,8 +114,10 @@ ControlClass ClassOf(const ui::Control& c) {
     if (c.visible()) style |= WS_VISIBLE;
     if (!c.enabled()) style |= WS_DISABLED;
     switch (c.kind()) {
-        case ui::ControlKind::PictureBox:
-            return {kPictureBoxClass, style | WS_BORDER, 0};
+        case ui::ControlKind::PictureBox: {
+            auto* box = dynamic_cast<const ui::PictureBox*>(&c);
+            return {kPictureBoxClass, style | (box && !box->border ? 0 : WS_BORDER), 0};
+        }
         case ui::ControlKind::Label:
             // SS_NOTIFY: a label has a Click, and its tooltip needs the mouse.
             return {"STATIC",
@@ -125,7 +127,11 @@ ControlClass ClassOf(const ui::Control& c) {
                     0};
         case ui::ControlKind::CommandButton:
             // A caption wider than its button wraps, as a designed two-line button expects.
-            return {"BUTTON", style | WS_TABSTOP | (c.graphical ? BS_OWNERDRAW : BS_PUSHBUTTON | BS_MULTILINE), 0};
+        {
+            auto* button = dynamic_cast<const ui::CommandButton*>(&c);
+            DWORD push = button && button->isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+            return {"BUTTON", style | WS_TABSTOP | (c.graphical ? BS_OWNERDRAW : push | BS_MULTILINE), 0};
+        }
         case ui::ControlKind::TextBox:
             return {"EDIT",
                     style | WS_TABSTOP | ES_AUTOHSCROLL | (c.align == ui::Align::Center  ? ES_CENTER
@@ -148,8 +154,10 @@ void Renderer::FormWindow::build() {
     FrameStyle frame = FrameOf(form);
     MenuHandle bar = BuildMenuBar(form);
     SIZE outer = renderer.designedOuterSize(form);
+    // A window the desk owns has no button of its own in the task bar.
+    HWND owner = form.showInTaskbar || &form == renderer.mainForm_ ? nullptr : renderer.mainWindow();
     hwnd = CreateWindowExA(frame.exStyle, kFormClass, form.caption().c_str(), frame.style, CW_USEDEFAULT,
-                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, bar.get(), renderer.instance_, this);
+                           CW_USEDEFAULT, outer.cx, outer.cy, owner, bar.get(), renderer.instance_, this);
     if (!hwnd) throw SystemError("CreateWindowEx");
     bar.release();  // the window owns its menu bar
 
@@ -202,9 +210,15 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id) {
     if (auto* box = dynamic_cast<ui::TextBox*>(&c)) text = box->text();
 
     const ui::Rect& place = c.place();
+    int width = renderer.toPixelsX(place.width), height = renderer.toPixelsY(place.height);
+    if (auto* box = dynamic_cast<ui::PictureBox*>(&c);
+        box && box->autoSize && c.picture().kind != ui::Picture::Kind::None) {
+        // Every picture a box shows is an icon at its standard size.
+        int edge = box->border ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
+        width = height = kIconSize + edge;
+    }
     HWND child = CreateWindowExA(made.exStyle, made.windowClass, text.c_str(), made.style,
-                                 renderer.toPixelsX(place.left), renderer.toPixelsY(place.top),
-                                 renderer.toPixelsX(place.width), renderer.toPixelsY(place.height), hwnd,
+                                 renderer.toPixelsX(place.left), renderer.toPixelsY(place.top), width, height, hwnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), renderer.instance_,
                                  window.get());
     if (!child) throw SystemError("CreateWindowEx for a control");

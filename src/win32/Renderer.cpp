@@ -131,13 +131,36 @@ HWND Renderer::windowOf(const ui::Form& form) const {
     return window ? window->hwnd : nullptr;
 }
 
+bool Renderer::handleDialogKey(const MSG& msg) const {
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return false;
+    bool enter = msg.wParam == VK_RETURN;
+    HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+    FormWindow* window = nullptr;
+    for (const auto& entry : windows_)
+        if (entry.second->hwnd == top) window = entry.second.get();
+    if (!window) return false;
+    ControlWindow* target = nullptr;
+    for (ui::Control* c : window->form.controls()) {
+        auto* button = dynamic_cast<ui::CommandButton*>(c);
+        if (button && button->enabled() && button->visible() && (enter ? button->isDefault : button->isCancel))
+            target = window->controlOf(*button);
+    }
+    if (!target) return false;
+    // Enter on another button clicks that one, as in the system's dialogs.
+    ControlWindow* focused = window->controlAt(msg.hwnd);
+    if (enter && focused && focused->control.kind() == ui::ControlKind::CommandButton) target = focused;
+    SendMessageA(target->hwnd, BM_CLICK, 0, 0);
+    return true;
+}
+
 HFONT Renderer::font(const ui::Font& f) {
-    auto key = std::make_tuple(f.name, std::lround(f.size * 100), f.bold);
+    auto key = std::make_tuple(f.name, std::lround(f.size * 100), f.bold, f.underline);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second.get();
     LOGFONTA lf{};
     lf.lfHeight = -static_cast<LONG>(std::lround(f.size * dpi_.y / 72.0));
     lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = f.underline;
     lf.lfCharSet = DEFAULT_CHARSET;
     std::strncpy(lf.lfFaceName, f.name.c_str(), LF_FACESIZE - 1);
     FontHandle made(CreateFontIndirectA(&lf));

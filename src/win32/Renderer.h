@@ -35,6 +35,10 @@ public:
     HWND windowOf(const ui::Form& form) const;
     HWND mainWindow() const { return mainForm_ ? windowOf(*mainForm_) : nullptr; }
 
+    // Enter and Esc in a form with a default or cancel button click that
+    // button; true when the key was taken. Every message loop asks first.
+    bool handleDialogKey(const MSG& msg) const;
+
     void create(ui::Form& form) override;
     void destroy(ui::Form& form) override;
     void formChanged(ui::Form& form, ui::FormProp what) override;
@@ -96,7 +100,7 @@ private:
     ui::Form* mainForm_ = nullptr;
     std::unordered_map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
     std::vector<std::unique_ptr<FormWindow>> unloaded_;
-    std::map<std::tuple<std::string, long, bool>, FontHandle> fonts_;
+    std::map<std::tuple<std::string, long, bool, bool>, FontHandle> fonts_;
     std::map<std::string, IconHandle> icons_;
 };
 

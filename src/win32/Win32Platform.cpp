@@ -62,13 +62,14 @@ DWORD Milliseconds(double seconds) {
 
 // Handles every message that is waiting. False once a quit message came:
 // that one is left for the main message loop, which ends the program.
-bool HandleWaitingMessages() {
+bool HandleWaitingMessages(const Renderer& renderer) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
+        if (renderer.handleDialogKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -251,7 +252,7 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, double boundSecon
         DWORD woke = MsgWaitForMultipleObjectsEx(1, &handle, Milliseconds(deadline - now()), QS_ALLINPUT,
                                                  MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) return BatchRun::Ended;
-        if (woke == WAIT_FAILED || !HandleWaitingMessages()) break;
+        if (woke == WAIT_FAILED || !HandleWaitingMessages(renderer_)) break;
         if (now() >= deadline) {
             if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) return BatchRun::Ended;
             break;
@@ -330,7 +331,7 @@ void Win32Platform::handleMessagesUntil(double deadline) {
         // Sleeps until a message comes or the time is up; MWMO_INPUTAVAILABLE
         // also wakes for messages that arrived before the wait began.
         MsgWaitForMultipleObjectsEx(0, nullptr, Milliseconds(remaining), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (!HandleWaitingMessages()) return;
+        if (!HandleWaitingMessages(renderer_)) return;
     }
 }
 

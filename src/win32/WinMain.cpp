@@ -26,9 +26,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         renderer.setMainForm(desk.form1);
         desk.start();
 
-        // No IsDialogMessage: Enter and Tab go to the control that has the focus.
+        // No IsDialogMessage: Enter goes to the control that has the focus,
+        // the desk's command box among them, unless its form has a default button.
         MSG msg{};
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            if (renderer.handleDialogKey(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
