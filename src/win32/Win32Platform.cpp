@@ -15,6 +15,7 @@
 #include "desk/Tray.h"
 #include "win32/Handle.h"
 #include "win32/ResourceIds.h"
+#include "win32/StartupMark.h"
 
 namespace quarvel::win32 {
 
@@ -364,7 +365,12 @@ std::optional<std::string> Win32Platform::openFileDialog(const std::string& filt
     ofn.nMaxFile = sizeof file;
     // The handlers rely on the current drive and directory staying where they are.
     ofn.Flags = OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&ofn)) return std::nullopt;
+    // The dialog's library is loaded at the first "Browse": linked in, it and
+    // what it pulls in would cost every start of the desk the time to load.
+    using OpenFileName = BOOL(WINAPI*)(LPOPENFILENAMEA);
+    static const auto getOpenFileName = reinterpret_cast<OpenFileName>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetOpenFileNameA")));
+    if (!getOpenFileName || !getOpenFileName(&ofn)) return std::nullopt;
     return std::string(file);
 }
 
@@ -417,7 +423,9 @@ bool Win32Platform::addTrayIcon(ui::Form& owner) {
                                                      IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                      GetSystemMetrics(SM_CYSMICON), 0)));
     NOTIFYICONDATAA data = TrayRecord(window, trayIcon_.get());
-    return Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+    if (!Shell_NotifyIconA(NIM_ADD, &data)) return false;
+    MarkStartup("tray");
+    return true;
 }
 
 void Win32Platform::deleteTrayIcon(ui::Form& owner) {

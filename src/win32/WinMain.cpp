@@ -8,6 +8,7 @@
 
 #include "app/Desk.h"
 #include "win32/Renderer.h"
+#include "win32/StartupMark.h"
 #include "win32/Win32Platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -25,6 +26,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         quarvel::Desk desk(platform, renderer);
         renderer.setMainForm(desk.form1);
         desk.start();
+        quarvel::win32::MarkStartup("ready");
 
         // No IsDialogMessage: Enter goes to the control that has the focus,
         // the desk's command box among them, unless its form has a default button.
