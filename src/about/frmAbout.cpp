@@ -89,6 +89,8 @@ frmAbout::frmAbout(Desk& desk)
     lblDescription.setCaption(kDescription);
     Label3.setCaption("Visit us at:");
     Label3.font = {"MS Sans Serif", 8.25, true};
+    // The host is a build setting: the link takes the width its name needs.
+    Label2.autoSize = true;
     Label2.setCaption(QUARVEL_MAKER_HOST);
     Label2.foreColor = kBlue;
     Label2.font = {"MS Sans Serif", 8.25, true, true};

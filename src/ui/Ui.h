@@ -165,6 +165,8 @@ private:
 class Label : public Control {
 public:
     Label(Form& f, std::string name, Rect r) : Control(f, ControlKind::Label, std::move(name), r) {}
+    // Takes the size of its caption on one line instead of its designed size.
+    bool autoSize = false;
 };
 
 class CommandButton : public Control {

@@ -217,6 +217,11 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id) {
         int edge = box->border ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
         width = height = kIconSize + edge;
     }
+    if (auto* label = dynamic_cast<ui::Label*>(&c); label && label->autoSize) {
+        ui::Size extent = renderer.textExtent(c, c.caption());
+        width = renderer.toPixelsX(static_cast<int>(extent.width));
+        height = renderer.toPixelsY(static_cast<int>(extent.height));
+    }
     HWND child = CreateWindowExA(made.exStyle, made.windowClass, text.c_str(), made.style,
                                  renderer.toPixelsX(place.left), renderer.toPixelsY(place.top), width, height, hwnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), renderer.instance_,

@@ -234,6 +234,42 @@ bool PostKeys(HWND window, std::initializer_list<WORD> keys) {
     return true;
 }
 
+bool PostChars(HWND window, const std::string& text) {
+    for (char ch : text)
+        if (!PostMessageA(window, WM_CHAR, static_cast<unsigned char>(ch), 1)) return false;
+    return true;
+}
+
+namespace {
+
+struct ChildSearch {
+    HWND parent;
+    const char* cls;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChildren(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<ChildSearch*>(param);
+    // Only the parent's own children, not the windows inside them (a combo box's edit).
+    if (GetParent(window) == search->parent && lstrcmpiA(ClassName(window).c_str(), search->cls) == 0)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> Children(HWND parent, const char* cls) {
+    ChildSearch search{parent, cls, {}};
+    if (parent) EnumChildWindows(parent, CollectChildren, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND ChildWithText(HWND parent, const char* cls, const std::string& text) {
+    for (HWND child : Children(parent, cls))
+        if (Text(child) == text) return child;
+    return nullptr;
+}
+
 std::string MessageBoxText(HWND box) {
     HWND text = Child(box, 0xFFFF);
     return text ? Text(text) : std::string();

@@ -100,6 +100,14 @@ bool PostPictureClick(HWND box);
 // Key presses, down and up, into the thread of `window`: what a menu that is
 // open there reads.
 bool PostKeys(HWND window, std::initializer_list<WORD> keys);
+// Characters typed into `window`, one WM_CHAR each, as the keyboard's
+// translation hands them to a text box. Posted, as above.
+bool PostChars(HWND window, const std::string& text);
+
+// The children of `parent` of window class `cls` (any case), in z-order.
+std::vector<HWND> Children(HWND parent, const char* cls);
+// The first of them that shows `text`; nullptr when none does.
+HWND ChildWithText(HWND parent, const char* cls, const std::string& text);
 
 // A message box is a dialog titled with its caption; its text is a static
 // with id 0xFFFF.
