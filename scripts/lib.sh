@@ -68,6 +68,32 @@ make_prefix() {
     done
 }
 
+# Whether this machine can play sound: a card ALSA lists, or a sound server
+# Wine's PulseAudio driver can reach (PipeWire and WSLg offer one too).
+host_has_sound() {
+    grep -qs '^ *[0-9]' /proc/asound/cards && return 0
+    [ -n "${PULSE_SERVER:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/pulse/native" ]
+}
+
+# Without a sound card Wine's ALSA driver prints a page of errors every time
+# a program starts. An empty driver list gives the prefix no audio at all, so
+# it is set only while the machine has no sound and taken back on the first
+# run that finds some; a driver the user named there is left alone. Call it
+# with DISPLAY already set: the Wine session it starts keeps the display it
+# was started with.
+match_sound_to_host() {
+    local prefix=$1 key='HKCU\Software\Wine\Drivers' value ours=0
+    value=$(WINEPREFIX=$prefix wine reg query "$key" /v Audio </dev/null 2>/dev/null) || value=
+    grep -qE '^\s+Audio\s+REG_SZ\s+\S' <<<"$value" && return 0
+    grep -qE '^\s+Audio\s+REG_SZ\s*$' <<<"$value" && ours=1
+    if host_has_sound; then
+        [ $ours -eq 0 ] || WINEPREFIX=$prefix wine reg delete "$key" /v Audio /f </dev/null >/dev/null 2>&1
+        return 0
+    fi
+    [ $ours -eq 1 ] || WINEPREFIX=$prefix wine reg add "$key" /v Audio /d '' /f </dev/null >/dev/null 2>&1
+    say "no sound card: sound is off (it comes back by itself once the machine has one)"
+}
+
 # Lays out an install directory the way the installer does: the program and
 # its resources always (an update), the data files and the library only where
 # they are missing, so a reinstall never costs the user a setting, a slot or
@@ -78,7 +104,10 @@ install_desk() {
     cp "$exe" "$dest/quarvel.exe"
     cp "$QUARVEL_ROOT"/resources/icone.ico "$QUARVEL_ROOT"/resources/icone2.ico "$dest/"
     cp "$QUARVEL_ROOT"/resources/*.wav "$dest/" 2>/dev/null || true
-    [ -f "$QUARVEL_ROOT/build/win32/quarvel.hlp" ] && cp "$QUARVEL_ROOT/build/win32/quarvel.hlp" "$dest/"
+    # The help file is made beside the program by the same build.
+    local help
+    help=$(dirname "$exe")/quarvel.hlp
+    if [ -f "$help" ]; then cp "$help" "$dest/"; fi
     # The library is the user's too: "Add Software" extends it.
     [ -f "$dest/softrcgn.txt" ] || cp "$QUARVEL_ROOT/resources/softrcgn.txt" "$dest/"
     [ -f "$dest/ecore.dat" ] || printf ' 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$dest/ecore.dat"

@@ -109,8 +109,6 @@ install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
 mkdir -p "$PREFIX/drive_c/Tools/Probe Dir" "$PREFIX/drive_c/e2e"
 cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Tools/Probe Dir/probe.exe"
 cp "$BUILD/tests/e2e/formhost.exe" "$PREFIX/drive_c/Program Files/Quarvel/formhost.exe"
-# The help file of the tree under test, whatever another tree left behind.
-if [ -f "$BUILD/quarvel.hlp" ]; then cp "$BUILD/quarvel.hlp" "$PREFIX/drive_c/Program Files/Quarvel/"; fi
 # Word Pad at its fixed path on the desk's drive is the probe; Wine has none
 # there of its own.
 mkdir -p "$PREFIX/drive_c/Program Files/Accessories"
