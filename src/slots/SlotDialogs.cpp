@@ -15,14 +15,24 @@ constexpr ui::Color kRed = 0x000000FF;
 
 void Caption(ui::Label& l, const char* text) { l.setCaption(text); }
 
+void ReportUnchanged(Platform& platform, const std::string& path, const char* what) {
+    platform.messageBox(path + " cannot be " + what + "; the slot was not changed.", kDeskCaption,
+                        MessageBoxKind::OkExclamation);
+}
+
 // Replaces one line of a slot table. A table that failed to read is never
 // written: it would come back with every other slot emptied.
 bool StoreLine(Platform& platform, const std::string& dir, const char* file, int slot,
                const std::string& text) {
     Loaded<SlotTable> table = ReadSlotTable(platform, dir, file);
-    if (!table.writable()) return false;
+    if (!table.writable()) {
+        ReportUnchanged(platform, dir + file, "read");
+        return false;
+    }
     table.value[slot] = text;
-    return WriteSlotTable(platform, dir, file, table.value);
+    if (WriteSlotTable(platform, dir, file, table.value)) return true;
+    ReportUnchanged(platform, dir + file, "written");
+    return false;
 }
 
 void PlayFor(Desk& desk, const std::string& dir, ClipPair pair) {
@@ -57,35 +67,46 @@ SlotDialog::SlotDialog(Desk& desk, const char* name, const char* caption)
     Command1.setTooltip("Select an exe file");
 }
 
-SlotDialog::Current SlotDialog::ReadCurrent() {
+std::optional<SlotDialog::Current> SlotDialog::ReadCurrent() {
     std::string dir = LocateInstallDir(desk_.platform);
     Loaded<SlotState> state = ReadSlotState(desk_.platform, dir);
-    int slot = state.value.currentSlot();
-    return {dir, state, slot};
+    if (!state.writable()) {
+        ReportUnchanged(desk_.platform, dir + kSettingsFile, "read");
+        return std::nullopt;
+    }
+    return Current{dir, state};
 }
 
-void SlotDialog::ShowSlot(const Current& cur) {
-    SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
-    SlotTable names = ReadSlotTable(desk_.platform, cur.installDir, kNamesFile).value;
-    Text1.setText(cur.slot ? std::to_string(cur.slot) : "");
+std::optional<SlotTable> SlotDialog::ReadTable(const std::string& dir, const char* file) {
+    Loaded<SlotTable> table = ReadSlotTable(desk_.platform, dir, file);
+    if (table.writable()) return table.value;
+    ReportUnchanged(desk_.platform, dir + file, "read");
+    return std::nullopt;
+}
+
+void SlotDialog::ShowSlot(const std::string& dir) {
+    // A table that cannot be read shows nothing rather than another slot's lines.
+    std::optional<SlotTable> paths = ReadTable(dir, kPathsFile);
+    std::optional<SlotTable> names = paths ? ReadTable(dir, kNamesFile) : std::nullopt;
+    Text1.setText(slot_ ? std::to_string(slot_) : "");
     Text1.refresh();
-    Text2.setText(cur.slot ? paths[cur.slot] : "");
+    Text2.setText(slot_ && paths ? (*paths)[slot_] : "");
     Text2.refresh();
-    Text3.setText(cur.slot ? names[cur.slot] : "");
+    Text3.setText(slot_ && names ? (*names)[slot_] : "");
     Text3.refresh();
 }
 
 std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
-    Current cur = ReadCurrent();
-    if (!cur.slot) return std::nullopt;
+    std::optional<Current> cur = ReadCurrent();
+    if (!cur || !slot_) return std::nullopt;
     std::optional<std::string> chosen = desk_.platform.openFileDialog(kExeFilterName, kExeFilterPattern);
     if (!chosen || chosen->empty()) return std::nullopt;
     // Stored first, shown after: a slot table that cannot be written leaves
     // the slot as it was, instead of showing an icon that is not kept.
-    if (!StoreLine(desk_.platform, cur.installDir, kPathsFile, cur.slot, *chosen)) return std::nullopt;
+    if (!StoreLine(desk_.platform, cur->installDir, kPathsFile, slot_, *chosen)) return std::nullopt;
     Text2.setText(*chosen);
     Text2.refresh();
-    desk_.form1.DrawSlotIcon(cur.slot, *chosen);
+    desk_.form1.DrawSlotIcon(slot_, *chosen);
     return cur;
 }
 
@@ -105,25 +126,39 @@ Form2::Form2(Desk& desk)
     Command2.onClick = [this] { CloseClick(); };
 }
 
+void Form2::openFor(int slot) {
+    slot_ = slot;
+    if (loaded()) {
+        // Brought forward: the number changes, what Browse put in stays.
+        Text1.setText(std::to_string(slot));
+        Text1.refresh();
+    } else {
+        load();
+    }
+    show();
+}
+
 void Form2::Load() {
     CentreOnScreen();
-    Current cur = ReadCurrent();
-    PlayFor(desk_, cur.installDir, clips::kAddingIcon);
-    ShowSlot(cur);
+    std::string dir = LocateInstallDir(desk_.platform);
+    PlayFor(desk_, dir, clips::kAddingIcon);
+    ShowSlot(dir);
 }
 
 void Form2::BrowseClick() { BrowseIntoSlot(); }
 
 void Form2::CloseClick() {
-    Current cur = ReadCurrent();
-    if (cur.slot) {
-        SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
-        Text3.setText(FileNamePart(paths[cur.slot]));
-        Text3.refresh();
-        std::string name = Text3.text();
-        bool stored = StoreLine(desk_.platform, cur.installDir, kNamesFile, cur.slot, name);
-        if (stored && !name.empty()) PlayFor(desk_, cur.installDir, clips::kIconAdded);
-        if (stored) desk_.form1.slot(cur.slot).setTooltip(name);
+    if (slot_) {
+        std::string dir = LocateInstallDir(desk_.platform);
+        // The name comes from the stored path; without it nothing is named.
+        if (std::optional<SlotTable> paths = ReadTable(dir, kPathsFile)) {
+            Text3.setText(FileNamePart((*paths)[slot_]));
+            Text3.refresh();
+            std::string name = Text3.text();
+            bool stored = StoreLine(desk_.platform, dir, kNamesFile, slot_, name);
+            if (stored && !name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
+            if (stored) desk_.form1.slot(slot_).setTooltip(name);
+        }
     }
     unload();
 }
@@ -144,15 +179,22 @@ Form3::Form3(Desk& desk)
 void Form3::LeaveEditMode(Current& cur) {
     cur.state.value.EditMode = 0;
     desk_.form1.ShowNormalMode();
-    if (cur.state.writable()) WriteSlotState(desk_.platform, cur.installDir, cur.state.value);
+    WriteSlotState(desk_.platform, cur.installDir, cur.state.value);
+}
+
+void Form3::openFor(int slot) {
+    bool another = loaded() && slot != slot_;
+    slot_ = slot;
+    if (another) ShowSlot(LocateInstallDir(desk_.platform));
+    show();
 }
 
 void Form3::Load() {
     CentreOnScreen();
-    Current cur = ReadCurrent();
-    PlayFor(desk_, cur.installDir, clips::kEditingIcon);
-    LeaveEditMode(cur);
-    ShowSlot(cur);
+    std::string dir = LocateInstallDir(desk_.platform);
+    PlayFor(desk_, dir, clips::kEditingIcon);
+    if (std::optional<Current> cur = ReadCurrent()) LeaveEditMode(*cur);
+    ShowSlot(dir);
 }
 
 void Form3::BrowseClick() {
@@ -160,39 +202,42 @@ void Form3::BrowseClick() {
 }
 
 void Form3::DeleteClick() {
-    Current cur = ReadCurrent();
-    PlayFor(desk_, cur.installDir, clips::kIconDeleted);
-    LeaveEditMode(cur);
-    if (!cur.slot) return;
-    const std::string& dir = cur.installDir;
-    int slot = cur.slot;
+    std::optional<Current> cur = ReadCurrent();
+    if (!cur) return;
+    PlayFor(desk_, cur->installDir, clips::kIconDeleted);
+    LeaveEditMode(*cur);
+    if (!slot_) return;
+    const std::string& dir = cur->installDir;
     // The path goes first: once it is gone the slot is empty, whatever
     // becomes of its name.
-    if (!StoreLine(desk_.platform, dir, kPathsFile, slot, "")) return;
-    desk_.form1.slot(slot).setPicture(ui::Picture::iconFile(dir + kIconFile));
+    if (!StoreLine(desk_.platform, dir, kPathsFile, slot_, "")) return;
+    desk_.form1.slot(slot_).setPicture(ui::Picture::iconFile(dir + kIconFile));
     Text3.setText("");
-    StoreLine(desk_.platform, dir, kNamesFile, slot, Text3.text());
-    desk_.form1.slot(slot).setTooltip(kEmptyTooltip);
+    StoreLine(desk_.platform, dir, kNamesFile, slot_, Text3.text());
+    desk_.form1.slot(slot_).setTooltip(kEmptyTooltip);
     Text2.setText("");
     Text2.refresh();
     Text3.refresh();
 }
 
 void Form3::CloseClick() {
-    Current cur = ReadCurrent();
-    if (cur.slot) {
-        StoreLine(desk_.platform, cur.installDir, kNamesFile, cur.slot, Text3.text());
-        LeaveEditMode(cur);
-        SlotTable paths = ReadSlotTable(desk_.platform, cur.installDir, kPathsFile).value;
-        const std::string& path = paths[cur.slot];
-        if (path.empty() || Text3.text().empty()) {
-            Text3.setText(FileNamePart(path));
-            Text3.refresh();
+    std::optional<Current> cur = ReadCurrent();
+    if (!cur) return unload();
+    const std::string& dir = cur->installDir;
+    if (slot_) {
+        std::optional<SlotTable> paths = ReadTable(dir, kPathsFile);
+        if (paths && StoreLine(desk_.platform, dir, kNamesFile, slot_, Text3.text())) {
+            LeaveEditMode(*cur);
+            const std::string& path = (*paths)[slot_];
+            if (path.empty() || Text3.text().empty()) {
+                Text3.setText(FileNamePart(path));
+                Text3.refresh();
+            }
+            if (StoreLine(desk_.platform, dir, kNamesFile, slot_, Text3.text()))
+                desk_.form1.slot(slot_).setTooltip(Text3.text());
         }
-        if (StoreLine(desk_.platform, cur.installDir, kNamesFile, cur.slot, Text3.text()))
-            desk_.form1.slot(cur.slot).setTooltip(Text3.text());
     } else {
-        LeaveEditMode(cur);
+        LeaveEditMode(*cur);
     }
     unload();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // "Add an Icon" and "Edit an Icon": the two dialogs that change one slot.
-// Both work on the slot that the last slot click recorded, read afresh from
-// settings.dat at every step, whatever their first box shows.
+// Each acts on the slot it shows: the one it was opened or last brought
+// forward for, whatever was clicked since and whatever is typed into its
+// first box.
 
 #include <optional>
 #include <string>
@@ -29,21 +30,27 @@ public:
     ui::Label Label4;
     ui::TextBox Text3;
 
+    // The slot the dialog shows and acts on; 0 before it is opened.
+    int slot() const { return slot_; }
+
 protected:
-    // The install directory, settings.dat and the slot it names (0 for none),
-    // as they are at this moment.
+    // The install directory and settings.dat as they are at this moment;
+    // nothing, once reported, when settings.dat cannot be read.
     struct Current {
         std::string installDir;
         Loaded<SlotState> state;
-        int slot;
     };
-    Current ReadCurrent();
-    void ShowSlot(const Current& cur);
-    // "Browse": the chosen program goes into the current slot, stored and
+    std::optional<Current> ReadCurrent();
+    // One slot table, or nothing, once reported, when it cannot be read.
+    std::optional<SlotTable> ReadTable(const std::string& dir, const char* file);
+    // Fills the three boxes with the slot's number, path and name.
+    void ShowSlot(const std::string& dir);
+    // "Browse": the chosen program goes into the dialog's slot, stored and
     // drawn; nothing when the user cancels or the table cannot be written.
     std::optional<Current> BrowseIntoSlot();
     void CentreOnScreen();
     Desk& desk_;
+    int slot_ = 0;
 };
 
 class Form2 : public SlotDialog {
@@ -53,6 +60,9 @@ public:
     ui::CommandButton Command2;
     ui::Label Label5;  // the hint
 
+    // Opens the dialog for an empty slot, or brings it forward with that
+    // slot's number.
+    void openFor(int slot);
     void Load() override;
     void BrowseClick();
     void CloseClick();
@@ -64,6 +74,8 @@ public:
 
     ui::CommandButton Command2, Command3;
 
+    // Opens the dialog for a filled slot, or brings it forward showing that slot.
+    void openFor(int slot);
     void Load() override;
     void BrowseClick();
     void DeleteClick();

@@ -12,10 +12,21 @@ void SlotClick(Desk& desk, int n) {
     BlinkIcon(desk.form1, platform, dir, 3, 0.1);
 
     // Read after the blink: a click that ran inside it may have changed them.
+    // A file that cannot be read leaves the click with nothing to go on: the
+    // defaults standing in for it would open or start the wrong slot.
     Loaded<SlotState> state = ReadSlotState(platform, dir);
-    std::string path = ReadSlotTable(platform, dir, kPathsFile).value[n];
+    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
+    Loaded<CoreSettings> settings = ReadCoreSettings(platform, dir);
+    for (auto [readable, file] : {std::pair{state.writable(), kSettingsFile}, {paths.writable(), kPathsFile},
+                                  {settings.writable(), kCoreFile}}) {
+        if (readable) continue;
+        platform.messageBox(dir + file + " cannot be read; the slot was not opened.", kDeskCaption,
+                            MessageBoxKind::OkExclamation);
+        return;
+    }
+    std::string path = paths.value[n];
     state.value.CurrentSlot = n;
-    CoreSettings core = ReadCoreSettings(platform, dir).value;
+    const CoreSettings& core = settings.value;
     Voice voice(platform, dir, core);
 
     if (!path.empty() && !platform.isOrdinaryFile(path)) {
@@ -29,17 +40,14 @@ void SlotClick(Desk& desk, int n) {
         state.value.EditMode = 0;
     }
     state.value.Spare6 = core.CrashSound;
-    if (state.writable()) WriteSlotState(platform, dir, state.value);
+    WriteSlotState(platform, dir, state.value);
 
     if (path.empty()) {
-        desk.form2.load();
-        desk.form2.Text1.setText(std::to_string(n));
-        desk.form2.Text1.refresh();
-        desk.form2.show();
+        desk.form2.openFor(n);
         return;
     }
     if (IsSet(state.value.EditMode)) {
-        desk.form3.show();
+        desk.form3.openFor(n);
         return;
     }
 

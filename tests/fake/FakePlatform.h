@@ -64,6 +64,7 @@ public:
     bool exists(const std::string& windowsPath) const;
     void setHidden(const std::string& windowsPath) { hidden_.insert(resolve(windowsPath)); }
     void failReads(const std::string& windowsPath) { unreadable_.insert(resolve(windowsPath)); }
+    void allowReads(const std::string& windowsPath) { unreadable_.erase(resolve(windowsPath)); }
     void failWrites(const std::string& windowsPath) { unwritable_.insert(resolve(windowsPath)); }
     void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }
     void setStartError(unsigned long code) { startError_ = code; }

@@ -175,5 +175,92 @@ TEST_F(EditAnIcon, ClosingByTheCloseBoxKeepsWhatBrowseStored) {
     EXPECT_EQ(dialog().Text3.text(), "Editor");
 }
 
+// Slot 1 holds a program with a name of its own, slot 2 is empty: the
+// cases where a stand-in for slot 1's lines used to turn up.
+class NoSlotItDoesNotShow : public DeskFixture {
+protected:
+    void SetUp() override {
+        DeskFixture::SetUp();
+        os.put(kIpath, Table({{1, "C:\\Tools\\Edit\\edit.exe"}, {12, "C:\\Program Files\\Two Words\\two.exe"}}));
+        os.put(kIprog, Table({{1, "Notepad"}, {12, "two.exe"}}));
+        start();
+        paths = os.contents(kIpath);
+        names = os.contents(kIprog);
+    }
+    void expectTablesAsTheyWere() {
+        EXPECT_EQ(os.contents(kIpath), paths);
+        EXPECT_EQ(os.contents(kIprog), names);
+    }
+    std::string paths, names;
+};
+
+TEST_F(NoSlotItDoesNotShow, AFileTheClickCannotReadIsNamedAndNothingOpens) {
+    for (const char* file : {kSettings, kIpath, kCore}) {
+        SCOPED_TRACE(file);
+        os.failReads(file);
+        os.messages.clear();
+        for (int slot : {1, 2}) click(slot);
+        ASSERT_EQ(os.messages.size(), 2u);
+        EXPECT_EQ(os.messages[0].text, std::string(file) + " cannot be read; the slot was not opened.");
+        EXPECT_FALSE(desk->form2.loaded());
+        EXPECT_FALSE(desk->form3.loaded());
+        EXPECT_TRUE(os.started.empty());
+        expectTablesAsTheyWere();
+        os.allowReads(file);
+    }
+}
+
+TEST_F(NoSlotItDoesNotShow, ADialogShowsNoLinesOfATableItCannotRead) {
+    os.failReads(kIprog);
+    press(form1().Command15);
+    click(1);
+    ASSERT_TRUE(desk->form3.loaded());
+    EXPECT_EQ(desk->form3.Text2.text(), "C:\\Tools\\Edit\\edit.exe");
+    EXPECT_EQ(desk->form3.Text3.text(), "");  // not a name made up for it
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, std::string(kIprog) + " cannot be read; the slot was not changed.");
+    press(desk->form3.Command3);
+    EXPECT_EQ(os.messages.size(), 2u);
+    expectTablesAsTheyWere();
+}
+
+TEST_F(NoSlotItDoesNotShow, AddAnIconKeepsToItsSlotWhileAnotherStarts) {
+    click(2);
+    click(1);  // slot 1's program starts, and is recorded as the current slot
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_EQ(state().CurrentSlot, 1);
+    EXPECT_EQ(desk->form2.Text1.text(), "2");
+    press(desk->form2.Command2);
+    expectTablesAsTheyWere();
+    EXPECT_EQ(form1().slot(1).tooltip(), "Notepad");
+}
+
+TEST_F(NoSlotItDoesNotShow, EditAnIconDeletesAndBrowsesOnlyTheSlotItShows) {
+    press(form1().Command15);
+    click(12);  // "Edit an Icon" for slot 12; edit mode ends with its opening
+    click(1);   // slot 1 starts
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_EQ(state().CurrentSlot, 1);
+    os.fileChoices = {"C:\\Tools\\Edit\\edit.exe"};
+    press(desk->form3.Command1);
+    EXPECT_EQ(os.contents(kIpath), Table({{1, "C:\\Tools\\Edit\\edit.exe"}, {12, "C:\\Tools\\Edit\\edit.exe"}}));
+    press(desk->form3.Command2);
+    EXPECT_EQ(os.contents(kIpath), Table({{1, "C:\\Tools\\Edit\\edit.exe"}}));
+    EXPECT_EQ(os.contents(kIprog), Table({{1, "Notepad"}}));
+    EXPECT_EQ(form1().slot(1).tooltip(), "Notepad");
+}
+
+TEST_F(NoSlotItDoesNotShow, EditAnIconBroughtForwardForAnotherSlotShowsThatSlot) {
+    press(form1().Command15);
+    click(12);
+    press(form1().Command15);
+    click(1);
+    EXPECT_EQ(desk->form3.Text1.text(), "1");
+    EXPECT_EQ(desk->form3.Text3.text(), "Notepad");
+    desk->form3.Text3.userTyped("My editor");
+    press(desk->form3.Command3);
+    EXPECT_EQ(os.contents(kIprog), Table({{1, "My editor"}, {12, "two.exe"}}));
+}
+
 }  // namespace
 }  // namespace quarvel
