@@ -209,6 +209,7 @@ void Form1::Load() {
     Platform& platform = desk_.platform;
 
     std::string installDir = WritePointer(platform);
+    RemoveUnfinishedWrites(platform, installDir);
 
     Loaded<CoreSettings> core = ReadCoreSettings(platform, installDir);
     if (core.status == ReadStatus::Missing) {

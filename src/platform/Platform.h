@@ -48,6 +48,10 @@ struct RegistryValue {
 // How a batch file run to its end went.
 enum class BatchRun { Ended, Overran, NotStarted };
 
+// The temporary a whole-file write goes through. A write cut off by a crash
+// or a kill leaves it behind, the file itself whole.
+inline std::string UnfinishedWriteName(const std::string& name) { return name + ".new"; }
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -56,7 +60,8 @@ public:
     // rooted on the current drive ("\_ap.dat") or relative to the current
     // directory; the system resolves them as Windows does.
     virtual FileRead readFile(const std::string& name) = 0;
-    // Writes the whole file so that readers see either the old or the new bytes.
+    // Writes the whole file so that readers see either the old or the new
+    // bytes: through a temporary beside it (UnfinishedWriteName), moved over it.
     virtual bool writeFile(const std::string& name, const std::string& bytes) = 0;
     // True for an ordinary file: not a folder, not hidden, not a system file.
     virtual bool isOrdinaryFile(const std::string& name) = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "store/Library.h"
 
 namespace quarvel {
 
@@ -162,6 +163,11 @@ std::string LocateInstallDir(Platform& platform) {
 
 void DeletePointer(Platform& platform) {
     if (platform.isOrdinaryFile(kPointerFile)) platform.deleteFile(kPointerFile);
+}
+
+void RemoveUnfinishedWrites(Platform& platform, const std::string& installDir) {
+    for (const char* file : {kCoreFile, kSettingsFile, kNamesFile, kPathsFile, kLibraryFile})
+        platform.deleteFile(UnfinishedWriteName(installDir + file));
 }
 
 Loaded<CoreSettings> ReadCoreSettings(Platform& platform, const std::string& installDir) {

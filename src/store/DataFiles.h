@@ -97,6 +97,10 @@ std::string LocateInstallDir(Platform& platform);
 // Removes the pointer file when it is there.
 void DeletePointer(Platform& platform);
 
+// Removes what writes cut off by a crash or a kill left beside the data
+// files and the library; the files themselves are whole.
+void RemoveUnfinishedWrites(Platform& platform, const std::string& installDir);
+
 // Whole-file access to the data files of an install directory. A file that
 // is missing reads as the defaults; Status tells the caller whether writing
 // it back could overwrite something that failed to read.

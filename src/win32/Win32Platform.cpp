@@ -128,7 +128,7 @@ bool Win32Platform::writeFile(const std::string& name, const std::string& bytes)
     // crash) never meets half a file.
     std::string full = FullPathOf(name);
     if (full.empty()) return false;
-    std::string temporary = full + ".new";
+    std::string temporary = UnfinishedWriteName(full);
     {
         FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -136,8 +136,7 @@ bool FakePlatform::writeFile(const std::string& name, const std::string& bytes) 
     if (unwritable_.count(full) || !dirs_.count(full[0])) return false;
     fs::path p = hostPath(full);
     if (!fs::is_directory(p.parent_path()) || fs::is_directory(p)) return false;
-    fs::path tmp = p;
-    tmp += ".new";
+    fs::path tmp = hostPath(UnfinishedWriteName(full));
     {
         std::ofstream out(tmp, std::ios::binary);
         out << bytes;

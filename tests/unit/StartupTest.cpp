@@ -144,6 +144,18 @@ TEST_F(Startup, FilesThatFailToReadAreNeverOverwritten) {
     EXPECT_EQ(desk->form1.Label2.caption(), "NORM");
 }
 
+TEST_F(Startup, WhatAKilledWriteLeftBehindIsRemoved) {
+    std::string paths = Table({{1, "C:\\Apps\\one.exe"}});
+    os.put("C:\\Quarvel\\ipath.dat", paths);
+    os.put("C:\\Quarvel\\ipath.dat.new", "C:\\Apps\\half");
+    os.put("C:\\Quarvel\\softrcgn.txt.new", "");
+    start();
+    EXPECT_FALSE(os.exists("C:\\Quarvel\\ipath.dat.new"));
+    EXPECT_FALSE(os.exists("C:\\Quarvel\\softrcgn.txt.new"));
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ipath.dat"), paths);
+    EXPECT_EQ(picture(1).kind, ui::Picture::Kind::ShellIcon);
+}
+
 TEST_F(Startup, AnUnwritableRootStillStartsTheDesk) {
     os.failWrites("C:\\_ap.dat");
     os.put("C:\\Quarvel\\ipath.dat", Table({{1, "C:\\Apps\\one.exe"}}));
