@@ -51,4 +51,9 @@ Desk::Desk(Platform& p, ui::WindowHost& h)
     form1.mnuAbout.onClick = [this] { about.show(); };
 }
 
+void Desk::sayOnce(const std::string& text) {
+    if (!said_.insert(text).second) return;
+    platform.messageBox(text, kDeskCaption, MessageBoxKind::OkExclamation);
+}
+
 }  // namespace quarvel

@@ -3,6 +3,9 @@
 // events whose handlers live in another subsystem than their window are
 // bound here, where every subsystem is in view.
 
+#include <set>
+#include <string>
+
 #include "about/frmAbout.h"
 #include "desk/Form1.h"
 #include "launch/WebPages.h"
@@ -24,6 +27,10 @@ public:
     // Loading the desk window is the whole start-up.
     void start() { form1.load(); }
 
+    // Says a text once a run: a file the desk cannot read or save is named
+    // the first time it matters, not again at every click after it.
+    void sayOnce(const std::string& text);
+
     Platform& platform;
     ui::WindowHost& host;
     Form1 form1;
@@ -35,6 +42,9 @@ public:
     Form7 form7;
     Form9 form9;
     frmAbout about;
+
+private:
+    std::set<std::string> said_;
 };
 
 }  // namespace quarvel

@@ -219,7 +219,10 @@ void Form1::Load() {
         Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
         for (int n = 1; n <= kSlotCount; ++n)
             if (!paths.value[n].empty()) core.value.FirstRunDone = 1;
-        WriteCoreSettings(platform, installDir, core.value);
+        if (!WriteCoreSettings(platform, installDir, core.value))
+            desk_.sayOnce(CannotSaveMessage(installDir + kCoreFile));
+    } else if (!core.writable()) {
+        desk_.sayOnce(CannotReadMessage(installDir + kCoreFile));
     }
     if (IsSet(core.value.VoiceOn)) Voice(platform, installDir, core.value).PlayClip(clips::kIntro);
     // A first run: the desk will start at every logon, and the search window
@@ -239,16 +242,21 @@ void Form1::Load() {
 
     ChangeDirectory(platform, installDir);
     Loaded<SlotState> state = ReadSlotState(platform, installDir);
-    SlotTable paths = ReadSlotTable(platform, installDir, kPathsFile).value;
+    Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
     for (int n = 1; n <= kSlotCount; ++n)
-        if (!paths[n].empty()) DrawSlotIcon(n, paths[n]);
+        if (!paths.value[n].empty()) DrawSlotIcon(n, paths.value[n]);
 
-    SlotTable names = ReadSlotTable(platform, installDir, kNamesFile).value;
+    Loaded<SlotTable> names = ReadSlotTable(platform, installDir, kNamesFile);
     for (int n = 1; n <= kSlotCount; ++n)
-        slot(n).setTooltip(names[n].empty() ? kEmptyTooltip : names[n]);
+        slot(n).setTooltip(names.value[n].empty() ? kEmptyTooltip : names.value[n]);
+    for (auto [readable, file] : {std::pair{paths.writable(), kPathsFile}, {names.writable(), kNamesFile}})
+        if (!readable) desk_.sayOnce(CannotReadMessage(installDir + file));
 
     state.value.EditMode = 0;
-    if (state.writable()) WriteSlotState(platform, installDir, state.value);
+    if (!state.writable())
+        desk_.sayOnce(CannotReadMessage(installDir + kSettingsFile));
+    else if (!WriteSlotState(platform, installDir, state.value))
+        desk_.sayOnce(CannotSaveMessage(installDir + kSettingsFile));
     ShowNormalMode();
 }
 

@@ -179,7 +179,8 @@ Form3::Form3(Desk& desk)
 void Form3::LeaveEditMode(Current& cur) {
     cur.state.value.EditMode = 0;
     desk_.form1.ShowNormalMode();
-    WriteSlotState(desk_.platform, cur.installDir, cur.state.value);
+    if (!WriteSlotState(desk_.platform, cur.installDir, cur.state.value))
+        desk_.sayOnce(CannotSaveMessage(cur.installDir + kSettingsFile));
 }
 
 void Form3::openFor(int slot) {

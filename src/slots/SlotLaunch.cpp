@@ -40,7 +40,7 @@ void SlotClick(Desk& desk, int n) {
         state.value.EditMode = 0;
     }
     state.value.Spare6 = core.CrashSound;
-    WriteSlotState(platform, dir, state.value);
+    if (!WriteSlotState(platform, dir, state.value)) desk.sayOnce(CannotSaveMessage(dir + kSettingsFile));
 
     if (path.empty()) {
         desk.form2.openFor(n);
@@ -65,7 +65,11 @@ void EditModeClick(Desk& desk) {
     std::string dir = WritePointer(platform);
     Loaded<SlotState> state = ReadSlotState(platform, dir);
     state.value.EditMode = 1;
-    if (state.writable()) WriteSlotState(platform, dir, state.value);
+    // The next slot click learns of edit mode from the file alone: a desk
+    // that cannot record it stays in normal mode rather than show a mode
+    // its clicks would not follow.
+    if (!state.writable()) return desk.sayOnce(CannotReadMessage(dir + kSettingsFile));
+    if (!WriteSlotState(platform, dir, state.value)) return desk.sayOnce(CannotSaveMessage(dir + kSettingsFile));
     desk.form1.ShowEditMode();
 }
 

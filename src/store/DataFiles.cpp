@@ -184,6 +184,14 @@ Loaded<SlotTable> ReadSlotTable(Platform& platform, const std::string& installDi
     return ReadWith(platform, installDir + file, SlotTable{}, SlotTable::Parse);
 }
 
+std::string CannotReadMessage(const std::string& path) {
+    return path + " cannot be read. Quarvel goes on without what it holds and will not write over it.";
+}
+
+std::string CannotSaveMessage(const std::string& path) {
+    return path + " cannot be saved. Quarvel goes on with what it has, but changes to it are not kept.";
+}
+
 bool WriteCoreSettings(Platform& platform, const std::string& installDir,
                        const CoreSettings& settings) {
     return platform.writeFile(installDir + kCoreFile, settings.Serialize());

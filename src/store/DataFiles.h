@@ -118,6 +118,10 @@ Loaded<SlotState> ReadSlotState(Platform& platform, const std::string& installDi
 Loaded<SlotTable> ReadSlotTable(Platform& platform, const std::string& installDir,
                                 const char* file);
 
+// What the user is told of a data file the desk cannot read, or save.
+std::string CannotReadMessage(const std::string& path);
+std::string CannotSaveMessage(const std::string& path);
+
 bool WriteCoreSettings(Platform& platform, const std::string& installDir,
                        const CoreSettings& settings);
 bool WriteSlotState(Platform& platform, const std::string& installDir, const SlotState& state);

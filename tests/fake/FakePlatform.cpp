@@ -139,8 +139,14 @@ bool FakePlatform::writeFile(const std::string& name, const std::string& bytes) 
     fs::path tmp = hostPath(UnfinishedWriteName(full));
     {
         std::ofstream out(tmp, std::ios::binary);
-        out << bytes;
-        if (!out) return false;
+        // A full disk takes the first half of the bytes, then refuses the rest;
+        // the writer gives its temporary back, as the real one does.
+        out << (diskFull ? bytes.substr(0, bytes.size() / 2) : bytes);
+        if (!out || diskFull) {
+            out.close();
+            fs::remove(tmp);
+            return false;
+        }
     }
     fs::rename(tmp, p);
     return true;

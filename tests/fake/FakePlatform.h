@@ -66,6 +66,8 @@ public:
     void failReads(const std::string& windowsPath) { unreadable_.insert(resolve(windowsPath)); }
     void allowReads(const std::string& windowsPath) { unreadable_.erase(resolve(windowsPath)); }
     void failWrites(const std::string& windowsPath) { unwritable_.insert(resolve(windowsPath)); }
+    // Every write from now on runs out of room part of the way.
+    bool diskFull = false;
     void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }
     void setStartError(unsigned long code) { startError_ = code; }
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
