@@ -11,9 +11,11 @@ namespace quarvel {
 
 class Desk;
 
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 0;
-inline constexpr int kVersionRevision = 0;
+// The build's version, the one the program's version record and the
+// installer carry.
+inline constexpr int kVersionMajor = QUARVEL_VERSION_MAJOR;
+inline constexpr int kVersionMinor = QUARVEL_VERSION_MINOR;
+inline constexpr int kVersionRevision = QUARVEL_VERSION_PATCH;
 
 class frmAbout : public ui::Form {
 public:

@@ -1,0 +1,232 @@
+#!/bin/bash
+# The installer's whole story under Wine, against a cross-built tree:
+#   tests/install/run.sh BUILD_DIR VERSION   (BUILD_DIR as made for build/win32)
+# It packages BUILD_DIR with scripts/package, then in a fresh prefix: a
+# silent install, the first start from the Start-menu entry, an update over
+# the user's data, a silent uninstall, and the same again in a folder of the
+# user's choice, checking what each step leaves behind. Everything it starts
+# (Xvfb, the wineserver and the programs under it) ends when it ends; it
+# needs no terminal and no display. The exit status is 0 when every check held.
+set -euo pipefail
+
+[ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR VERSION" >&2; exit 2; }
+# shellcheck source=../../scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+BUILD=$(cd "$1" && pwd)
+VERSION=$2
+CHECK=$BUILD/tests/install/installcheck.exe
+started=$SECONDS
+step() { say "install: $*"; }
+
+[ -f "$CHECK" ] || { step "$CHECK is missing; build the Windows tree first"; exit 2; }
+ensure_packages "${WINE_PACKAGES[@]}" nsis
+
+WORK=$(mktemp -d /tmp/quarvel-install.XXXXXX)
+PREFIX=$WORK/prefix
+XVFB_PID=
+# shellcheck disable=SC2317  # run by the traps
+cleanup() {
+    local status=$?
+    set +e
+    if [ -d "$PREFIX" ]; then WINEPREFIX=$PREFIX wineserver -k >/dev/null 2>&1; fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+trap 'step "stopped: line $LINENO failed"' ERR
+
+step "packaging $BUILD"
+mapfile -t packages < <("$QUARVEL_ROOT/scripts/package" "$BUILD" "$WORK/packages")
+INSTALLER=${packages[0]}
+ZIP=${packages[1]}
+
+# A home of its own: Wine links the profile folders to it.
+export HOME=$WORK/home
+mkdir -p "$HOME"
+cat >"$HOME/.asoundrc" <<'EOF'
+pcm.!default { type null }
+ctl.!default { type hw card 0 }
+EOF
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+# The Start-menu entry would otherwise become a desktop file of the host's.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+export WINEPREFIX=$PREFIX
+step "making a fresh prefix"
+make_prefix "$PREFIX"
+
+step "starting Xvfb"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$WORK/display" ] || { step "Xvfb did not start"; cat "$WORK/xvfb.log" >&2; exit 1; }
+DISPLAY=:$(head -n1 "$WORK/display")
+export DISPLAY
+
+WINE_LOG=$WORK/wine.log
+# Runs a Windows program from C:, quietly; its output without the CRs.
+win() { (cd "$PREFIX/drive_c" && wine "$@" </dev/null 2>>"$WINE_LOG" | tr -d '\r'); }
+# What installcheck reads back; nothing when the thing is not there.
+ask() { win "$CHECK" "$@" || true; }
+host_path() { win winepath -u "$1"; }
+# Waits until every program of the prefix has ended: an uninstaller runs on
+# from a copy of itself after the one started has returned.
+settle() { timeout -k 5 120 wineserver -w || step "the prefix did not settle"; }
+
+failed=0
+check() {
+    local what=$1 actual=$2 expected=$3
+    if [ "$actual" = "$expected" ]; then
+        step "ok   $what"
+    else
+        step "FAIL $what"
+        printf '  expected: %s\n  actual:   %s\n' "${expected//$'\n'/ | }" "${actual//$'\n'/ | }" >&2
+        failed=1
+    fi
+}
+exists() { if [ -e "$1" ]; then echo there; else echo gone; fi; }
+same_bytes() { if cmp -s "$1" "$2"; then echo same; else echo differ; fi; }
+listing() { (cd "$1" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort); }
+
+RUN_KEY='Software\Microsoft\Windows\CurrentVersion\Run'
+UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarvel'
+OTHER_COPY='"C:\Other\quarvel.exe"'
+LOCAL=$(win cmd /c echo %LOCALAPPDATA%)
+LINK="$(win cmd /c echo %APPDATA%)\\Microsoft\\Windows\\Start Menu\\Programs\\Quarvel.lnk"
+LINK_HOST=$(host_path "$LINK")
+POINTER_HOST=$PREFIX/drive_c/_ap.dat
+mkdir -p "$PREFIX/drive_c/setup"
+cp "$INSTALLER" "$PREFIX/drive_c/setup/"
+SETUP="C:\\setup\\$(basename "$INSTALLER")"
+
+# What an install directory holds, the ZIP's files, byte for byte.
+mkdir -p "$WORK/zip"
+(cd "$WORK/zip" && cmake -E tar xf "$ZIP")
+ZIP_TREE=$(find "$WORK/zip" -mindepth 1 -maxdepth 1 -type d)
+expected=(quarvel.exe ecore.dat settings.dat softrcgn.txt icone.ico icone2.ico quarvel.hlp)
+[ -f "$BUILD/quarvel.cnt" ] && expected+=(quarvel.cnt)
+for clip in "$QUARVEL_ROOT"/resources/*.wav; do expected+=("$(basename "$clip")"); done
+EXPECTED=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
+with() { printf '%s\n' "$EXPECTED" "$@" | LC_ALL=C sort; }
+check "the ZIP holds the program, its data, library, clips, icons and help" "$(listing "$ZIP_TREE")" "$EXPECTED"
+mkdir -p "$WORK/expect"
+printf ' 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$WORK/expect/ecore.dat"
+printf ' 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n' >"$WORK/expect/settings.dat"
+check "the installer's version" "$(ask version "$SETUP" | grep -E '^(ProductVersion|FileVersion) ')" \
+    "FileVersion $VERSION"$'\n'"ProductVersion $VERSION"
+check "the installer runs as the user who starts it" "$(ask manifest "$SETUP" | grep '^execution-level')" \
+    "execution-level asInvoker"
+
+step "--- a silent install, per user"
+win "$SETUP" /S
+INST="$LOCAL\\Programs\\Quarvel"
+INST_HOST=$(host_path "$INST")
+check "the uninstall entry names the install directory" \
+    "$(ask reg HKCU "$UNINSTALL_KEY" InstallLocation)" "value $INST"
+check "the uninstall entry shows the version" "$(ask reg HKCU "$UNINSTALL_KEY" DisplayVersion)" "value $VERSION"
+check "the uninstall entry starts the uninstaller" "$(ask reg HKCU "$UNINSTALL_KEY" UninstallString)" \
+    "value \"$INST\\Uninstall.exe\""
+check "nothing is written for the whole machine" "$(ask reg HKLM "$UNINSTALL_KEY")" ""
+check "the install directory holds the ZIP's files and the uninstaller" "$(listing "$INST_HOST")" \
+    "$(with Uninstall.exe)"
+check "the install directory holds the ZIP's bytes" "$(diff -rq -x Uninstall.exe "$ZIP_TREE" "$INST_HOST" 2>&1)" ""
+check "ecore.dat has a first run ahead" "$(same_bytes "$WORK/expect/ecore.dat" "$INST_HOST/ecore.dat")" same
+check "settings.dat starts on slot 1 in normal mode" \
+    "$(same_bytes "$WORK/expect/settings.dat" "$INST_HOST/settings.dat")" same
+check "the program's version record" "$(ask version "$INST\\quarvel.exe")" \
+    "fixed-file $VERSION.0"$'\n'"fixed-product $VERSION.0"$'\n'"FileVersion $VERSION"$'\n'"ProductVersion $VERSION"$'\n'"ProductName Quarvel"
+check "the program's manifest" "$(ask manifest "$INST\\quarvel.exe" | LC_ALL=C sort)" \
+    "common-controls 6.0.0.0"$'\n'"dpi-aware true"$'\n'"execution-level asInvoker"
+check "the Start-menu entry starts the program in its own folder" "$(ask shortcut "$LINK")" \
+    "target $INST\\quarvel.exe"$'\n'"workdir $INST"
+
+step "--- the first start, from the Start-menu entry"
+# Started from another drive: only the entry's working directory brings the
+# desk's pointer to the install drive.
+mkdir -p "$WORK/drive_d"
+rm -f "$PREFIX/dosdevices/d:"
+ln -s "$WORK/drive_d" "$PREFIX/dosdevices/d:"
+(cd "$WORK/drive_d" && wine start "$LINK" </dev/null >>"$WINE_LOG" 2>&1)
+check "the first start opens the application search" "$(ask window "Application Search" 60)" \
+    "window Application Search"
+check "the pointer names the install directory" "$(tr -d '\r' <"$POINTER_HOST" 2>&1)" "$INST\\"
+check "no pointer on the drive it was started from" "$(exists "$WORK/drive_d/_ap.dat")" gone
+check "the first start asks to start at every logon" "$(ask reg HKLM "$RUN_KEY" Quarvel)" \
+    "value \"$INST\\quarvel.exe\""
+check "the first start makes the slot tables" "$(listing "$INST_HOST" | grep -E '^ip(rog|ath)\.dat$')" \
+    "ipath.dat"$'\n'"iprog.dat"
+# Ended from outside, as a crash or a logoff would: the pointer stays behind.
+wineserver -k
+step "the desk ended with its prefix"
+
+step "--- an update over the user's data"
+user=$WORK/user
+mkdir -p "$user"
+printf ' 1 \r\nhttp://example.org/\r\nhttp://\r\n 0 \r\n 1 \r\n 1 \r\n 0 \r\n' >"$INST_HOST/ecore.dat"
+printf ' 12 \r\n 1 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n' >"$INST_HOST/settings.dat"
+{ printf 'Probe\r\n'; for _ in $(seq 81); do printf '\r\n'; done; } >"$INST_HOST/iprog.dat"
+{ printf 'C:\\Tools\\probe.exe\r\n'; for _ in $(seq 81); do printf '\r\n'; done; } >"$INST_HOST/ipath.dat"
+printf '\\Tools\\probe.exe\r\nProbe\r\n' >>"$INST_HOST/softrcgn.txt"
+user_files=(ecore.dat settings.dat iprog.dat ipath.dat softrcgn.txt)
+for f in "${user_files[@]}"; do cp "$INST_HOST/$f" "$user/$f"; done
+printf 'damaged' >"$INST_HOST/quarvel.exe"
+rm "$INST_HOST/icone.ico"
+win "$SETUP" /S
+for f in "${user_files[@]}"; do
+    check "the update keeps the user's $f" "$(same_bytes "$user/$f" "$INST_HOST/$f")" same
+done
+check "the update replaces the program" "$(same_bytes "$ZIP_TREE/quarvel.exe" "$INST_HOST/quarvel.exe")" same
+check "the update brings back a missing icon" "$(same_bytes "$ZIP_TREE/icone.ico" "$INST_HOST/icone.ico")" same
+
+step "--- a silent uninstall"
+win reg add "HKCU\\$RUN_KEY" /v Quarvel /d "$OTHER_COPY" /f >/dev/null
+win "$INST\\Uninstall.exe" /S
+settle
+check "the install directory is gone" "$(exists "$INST_HOST")" gone
+check "the Start-menu entry is gone" "$(exists "$LINK_HOST")" gone
+check "the uninstall entry is gone" "$(ask reg HKCU "$UNINSTALL_KEY")" ""
+check "the autostart value is gone" "$(ask reg HKLM "$RUN_KEY" Quarvel)" ""
+check "another copy's autostart value stays" "$(ask reg HKCU "$RUN_KEY" Quarvel)" "value $OTHER_COPY"
+check "the pointer is gone" "$(exists "$POINTER_HOST")" gone
+win reg delete "HKCU\\$RUN_KEY" /v Quarvel /f >/dev/null || true
+
+step "--- the same in a folder of the user's choice"
+CHOSEN='C:\Apps\Quarvel Desk'
+CHOSEN_HOST=$PREFIX/drive_c/Apps/Quarvel\ Desk
+# /D takes the rest of the command line, blanks and all, unquoted.
+win cmd /c "$SETUP /S /D=$CHOSEN"
+check "the chosen folder holds the install" "$(listing "$CHOSEN_HOST")" "$(with Uninstall.exe)"
+win "$SETUP" /S
+check "an update goes where the install is" "$(exists "$INST_HOST")" gone
+# Another copy's pointer and autostart value, and this one's written by hand:
+# unquoted, in other letter case, for this user.
+printf 'C:\\Other\\\r\n' >"$POINTER_HOST"
+cp "$POINTER_HOST" "$user/_ap.dat"
+win reg add "HKLM\\$RUN_KEY" /v Quarvel /d "$OTHER_COPY" /f >/dev/null
+win reg add "HKCU\\$RUN_KEY" /v Quarvel /d 'c:\apps\QUARVEL DESK\Quarvel.exe' /f >/dev/null
+win "$CHOSEN\\Uninstall.exe" /S
+settle
+check "the chosen folder is gone" "$(exists "$CHOSEN_HOST")" gone
+check "its Start-menu entry is gone" "$(exists "$LINK_HOST")" gone
+check "its uninstall entry is gone" "$(ask reg HKCU "$UNINSTALL_KEY")" ""
+check "its autostart value is gone" "$(ask reg HKCU "$RUN_KEY" Quarvel)" ""
+check "another copy's machine-wide autostart value stays" "$(ask reg HKLM "$RUN_KEY" Quarvel)" \
+    "value $OTHER_COPY"
+check "another copy's pointer stays" "$(same_bytes "$user/_ap.dat" "$POINTER_HOST")" same
+
+if [ $failed -eq 0 ]; then
+    step "every check held, in $((SECONDS - started)) s"
+else
+    step "some checks failed, in $((SECONDS - started)) s; the end of Wine's output:"
+    tail -n 40 "$WINE_LOG" >&2
+fi
+exit "$failed"
