@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: the host ones natively, the Windows ones
 # under Wine on a display of their own. Each prints its figure as a ratio
-# against a reference run in the same run.
+# against a reference measured in the same run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
