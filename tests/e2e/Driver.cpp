@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -578,6 +579,37 @@ std::optional<Image> CaptureScreen(const RECT& area) {
     });
     if (!copied) return std::nullopt;
     return image;
+}
+
+std::string AwaitPainted(HWND window, COLORREF background, const std::function<bool(HDC)>& paint,
+                         Millis timeout) {
+    std::string wrong;
+    WaitUntil(
+        [&] {
+            RECT client = ClientOnScreen(window);
+            POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+            if (WindowFromPoint(centre) != window) {
+                wrong = "the window is covered";
+                return false;
+            }
+            bool drawn = false;
+            Image expected = Painted(client.right - client.left, client.bottom - client.top, background,
+                                     [&](HDC dc) { drawn = paint(dc); });
+            std::optional<Image> shot = CaptureScreen(client);
+            if (!drawn || !shot) {
+                wrong = "the expected look cannot be drawn, or the screen cannot be read";
+                return false;
+            }
+            if (std::all_of(expected.pixels.begin(), expected.pixels.end(),
+                            [&](COLORREF c) { return c == background; })) {
+                wrong = "the expected look is bare";
+                return false;
+            }
+            wrong = Difference(*shot, client.left, client.top, expected);
+            return wrong.empty();
+        },
+        timeout);
+    return wrong;
 }
 
 Image Painted(int width, int height, COLORREF background, const std::function<void(HDC)>& paint) {

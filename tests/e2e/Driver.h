@@ -194,6 +194,12 @@ std::string Difference(const Image& shot, int left, int top, const Image& expect
 
 // What the screen shows in `area`, through the screen's device context.
 std::optional<Image> CaptureScreen(const RECT& area);
+// Empty once the client area of `window` shows `background` with what `paint`
+// draws over it, and nothing in front of it; after `timeout`, what is wrong
+// instead. A `paint` that draws nothing, or fails, never matches: a look of
+// the bare background would tell nothing.
+std::string AwaitPainted(HWND window, COLORREF background, const std::function<bool(HDC)>& paint,
+                         Millis timeout);
 // A 24-bit BMP file of the image.
 bool SaveBmp(const Image& image, const std::string& path);
 

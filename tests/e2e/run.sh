@@ -109,6 +109,10 @@ install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
 mkdir -p "$PREFIX/drive_c/Tools/Probe Dir" "$PREFIX/drive_c/e2e"
 cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Tools/Probe Dir/probe.exe"
 cp "$BUILD/tests/e2e/formhost.exe" "$PREFIX/drive_c/Program Files/Quarvel/formhost.exe"
+# The program that the killed-write story kills while it rewrites a slot table.
+[ -f "$BUILD/tests/e2e/tablewriter.exe" ] ||
+    { say "e2e: $BUILD/tests/e2e/tablewriter.exe is missing; build the Windows tree first"; exit 2; }
+cp "$BUILD/tests/e2e/tablewriter.exe" "$PREFIX/drive_c/Tools/tablewriter.exe"
 # Word Pad at its fixed path on the desk's drive is the probe; Wine has none
 # there of its own.
 mkdir -p "$PREFIX/drive_c/Program Files/Accessories"
@@ -145,6 +149,7 @@ done
 export QUARVEL_E2E_INSTALL='C:\Program Files\Quarvel'
 export QUARVEL_E2E_PROBE='C:\Tools\Probe Dir\probe.exe'
 export QUARVEL_E2E_OUT='C:\e2e'
+export QUARVEL_E2E_TABLE_WRITER='C:\Tools\tablewriter.exe'
 # Z: is the host's root.
 export QUARVEL_E2E_BROWSER_LOG="Z:${BROWSER_LOG//\//\\}"
 # The search's drives, C to M, and what it must and must not find on the

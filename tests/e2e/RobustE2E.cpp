@@ -1,0 +1,320 @@
+// The desk's files when things go wrong: a write killed at a random moment
+// leaves the table as it was or as it was going to be, and the next start
+// clears up after it; a slot click that cannot read a file it needs says so
+// and opens nothing; a slot dialog keeps to the slot it shows while another
+// slot's program starts.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+constexpr COLORREF kBlueOfASlot = RGB(128, 128, 255);  // &H00FF8080&
+constexpr UINT kTrayMessage = WM_APP + 1;
+const std::string kCoreSettings = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+
+std::string SlotStateLines(int currentSlot) {
+    return " " + std::to_string(currentSlot) + " \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
+}
+
+std::string Quote(const std::string& text) { return '"' + text + '"'; }
+
+// The names of the files that match a pattern such as "C:\dir\*.new".
+std::vector<std::string> FilesMatching(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// A file held open with no sharing: as long as it lives, nobody else can open
+// the file, whatever its permissions say.
+class Locked {
+public:
+    explicit Locked(const std::string& path)
+        : file_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked() { release(); }
+    bool held() const { return file_ != INVALID_HANDLE_VALUE; }
+    void release() {
+        if (held()) CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE file_;
+};
+
+class DeskRobust : public ::testing::Test {
+protected:
+    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
+    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
+    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
+    const std::string probeLog = outDir + R"(\probe-robust.log)";
+
+    Process desk;
+    HWND form = nullptr;
+
+    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
+    std::optional<std::string> Stored(const char* name) const { return ReadFileBytes(InInstall(name)); }
+
+    void TearDown() override {
+        EndProbes();
+        desk.terminate();
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
+        DeleteIfThere(InInstall("ipath.dat.new"));
+    }
+
+    // Starts the desk on these slot tables with slot 7 as the current one, and
+    // brings it back from the tray once its start is over.
+    void StartDesk(const SlotLines& paths, const SlotLines& names) {
+        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCoreSettings));
+        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(7)));
+        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
+        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+        ASSERT_TRUE(DeleteIfThere(installDir.substr(0, 2) + R"(\_ap.dat)"));
+        // The desk passes its environment on to the programs it starts.
+        ASSERT_TRUE(DeleteIfThere(probeLog));
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+
+        desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+        ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
+        form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
+        ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
+        ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "NORM"; }, 30s)) << "no end of start-up";
+        // The pointer out of the way, so that no tooltip covers a slot.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        PostMessageA(form, kTrayMessage, 1, WM_LBUTTONUP);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+    }
+
+    // True when within `period` either "Add an Icon" opens or a program starts.
+    bool SomethingOpensWithin(Millis period) const {
+        return WaitUntil(
+            [&] {
+                return WaitForWindow(desk.id(), "QuarvelForm", "Add an Icon", 0ms) != nullptr ||
+                       !ReadProbeLog(probeLog).empty();
+            },
+            period);
+    }
+};
+
+// What killing a writer of the table of paths at random moments left behind.
+struct KilledWrites {
+    std::string trouble;  // why the kills could not go on; empty when they all ran
+    int kills = 0, asOld = 0, asNew = 0, neither = 0;
+    int temporaries = 0;    // kills after which the write's temporary was there
+    std::string firstTorn;  // the first table that was neither version
+    std::string last;       // the table the last kill left
+};
+
+// Starts `writer` in `folder` on a table of paths that holds `oldTable`, and
+// kills it `kills` times, each after a delay of up to `longest` from the
+// start of its writing. A temporary found after a kill is counted and
+// removed, so that each one counts once.
+KilledWrites KillWrites(const std::string& writer, const std::string& folder, const std::string& oldTable,
+                        const std::string& newTable, int kills, unsigned seed, std::chrono::microseconds longest) {
+    KilledWrites result;
+    result.last = oldTable;
+    const std::string table = folder + R"(\ipath.dat)", temporary = table + ".new";
+    const std::string oldFile = folder + R"(\old.dat)", newFile = folder + R"(\new.dat)";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!WriteFileBytes(oldFile, oldTable) || !WriteFileBytes(newFile, newTable) || !WriteFileBytes(table, oldTable) ||
+        !DeleteIfThere(temporary)) {
+        result.trouble = "the folder " + folder + " cannot be laid out";
+        return result;
+    }
+    const std::string eventName = "QuarvelKilledWrites" + std::to_string(GetCurrentProcessId());
+    HANDLE begun = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+    if (!begun) {
+        result.trouble = "no event to learn when the writing begins";
+        return result;
+    }
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> delay(0, longest.count());
+    for (int round = 1; round <= kills; ++round) {
+        ResetEvent(begun);
+        Process child = Process::Start(writer, Quote(oldFile) + " " + Quote(newFile) + " " + eventName, folder);
+        if (!child.running()) {
+            result.trouble = writer + " does not start: " + std::to_string(child.startError());
+            break;
+        }
+        HANDLE either[] = {begun, child.handle()};
+        if (WaitForMultipleObjects(2, either, FALSE, 10000) != WAIT_OBJECT_0) {
+            result.trouble = "the writer does not begin to write";
+            break;
+        }
+        // A busy wait: a sleep would round the delay to the scheduler's tick.
+        auto until = Clock::now() + std::chrono::microseconds(delay(random));
+        while (Clock::now() < until) {
+        }
+        if (!child.running()) {
+            DWORD code = 0;
+            GetExitCodeProcess(child.handle(), &code);
+            result.trouble = "the writer ended by itself, with " + std::to_string(code);
+            break;
+        }
+        child.terminate();
+        if (child.running()) {
+            result.trouble = "the writer outlives its kill";
+            break;
+        }
+        ++result.kills;
+
+        std::optional<std::string> left = ReadFileBytes(table);
+        if (left == oldTable || left == newTable) {
+            ++(left == oldTable ? result.asOld : result.asNew);
+            result.last = *left;
+        } else if (result.neither++ == 0) {
+            result.firstTorn = "after kill " + std::to_string(round) + ", " +
+                               (left ? std::to_string(left->size()) + " bytes" : std::string("no table"));
+        }
+        if (FileExists(temporary)) {
+            ++result.temporaries;
+            DeleteFileA(temporary.c_str());
+        }
+    }
+    CloseHandle(begun);
+    return result;
+}
+
+TEST_F(DeskRobust, AKilledWriteLeavesTheOldTableOrTheNewAndTheNextStartClearsUp) {
+    // Two whole tables, every line different and the files of different
+    // lengths; each slot shows a program's own icon.
+    SlotLines oldPaths, newPaths, names;
+    for (int n = 1; n <= kSlots; ++n) {
+        oldPaths[n] = n % 2 ? R"(C:\windows\notepad.exe)" : R"(C:\windows\regedit.exe)";
+        newPaths[n] = n % 2 ? R"(C:\windows\system32\winemine.exe)" : probe;
+    }
+    const std::string oldTable = TableFile(oldPaths), newTable = TableFile(newPaths);
+    ASSERT_NE(oldTable.size(), newTable.size());
+
+    unsigned seed = static_cast<unsigned>(std::stoul(
+        Env("QUARVEL_E2E_SEED", std::to_string(GetTickCount() ^ (GetCurrentProcessId() << 16)))));
+    std::printf("killed writes: seed %u (QUARVEL_E2E_SEED=%u repeats the delays)\n", seed, seed);
+    std::fflush(stdout);
+    RecordProperty("seed", std::to_string(seed));
+
+    constexpr int kKills = 200;
+    KilledWrites writes = KillWrites(Env("QUARVEL_E2E_TABLE_WRITER", R"(C:\Tools\tablewriter.exe)"),
+                                     outDir + R"(\killed-writes)", oldTable, newTable, kKills, seed, 20ms);
+    std::printf("killed writes: %d kills, %d left the old table, %d the new, %d neither; "
+                "a temporary was found after %d of them\n",
+                writes.kills, writes.asOld, writes.asNew, writes.neither, writes.temporaries);
+    std::fflush(stdout);
+    RecordProperty("kills", writes.kills);
+    RecordProperty("old", writes.asOld);
+    RecordProperty("new", writes.asNew);
+    RecordProperty("temporaries", writes.temporaries);
+    ASSERT_EQ(writes.trouble, "");
+    EXPECT_EQ(writes.kills, kKills);
+    EXPECT_EQ(writes.neither, 0) << "the first: " << writes.firstTorn;
+    // Kills that all came before the first write, or all after the same one,
+    // would tell little.
+    EXPECT_GT(writes.asOld, 0);
+    EXPECT_GT(writes.asNew, 0);
+
+    // The table the last kill left, in an install directory, beside what a
+    // write of the other version cut off halfway.
+    const std::string& left = writes.last;
+    const SlotLines& kept = left == oldTable ? oldPaths : newPaths;
+    const std::string& other = left == oldTable ? newTable : oldTable;
+    for (int n = 1; n <= kSlots; ++n) names[n] = kept[n].substr(kept[n].find_last_of('\\') + 1);
+    const std::string stale = InInstall("ipath.dat.new");
+    ASSERT_TRUE(WriteFileBytes(stale, other.substr(0, other.size() / 2)));
+    ASSERT_NO_FATAL_FAILURE(StartDesk(kept, names));
+    EXPECT_FALSE(FileExists(stale)) << "the start leaves the cut-off write";
+    EXPECT_EQ(Stored("ipath.dat"), left);
+    for (int n = 1; n <= kSlots; ++n) {
+        SCOPED_TRACE("slot " + std::to_string(n));
+        HWND slot = Child(form, PictureId(n));
+        ASSERT_NE(slot, nullptr);
+        const std::string& path = kept[n];
+        EXPECT_EQ(AwaitPainted(slot, kBlueOfASlot, [&](HDC dc) { return DrawShellIcon(dc, path); }, 5s), "");
+    }
+    std::vector<std::string> temporaries = FilesMatching(installDir + R"(\*.new)");
+    if (FileExists(installDir.substr(0, 2) + R"(\_ap.dat.new)")) temporaries.push_back(R"(\_ap.dat.new)");
+    EXPECT_EQ(temporaries, std::vector<std::string>{});
+
+    PostMessageA(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(desk.waitForExit(5s)) << "the desk does not end";
+}
+
+TEST_F(DeskRobust, AClickThatCannotReadAFileNamesItAndOpensNothing) {
+    SlotLines paths, names;
+    paths[1] = probe;
+    names[1] = "Notepad";
+    ASSERT_NO_FATAL_FAILURE(StartDesk(paths, names));
+    const std::optional<std::string> before[] = {Stored("settings.dat"), Stored("ipath.dat"), Stored("iprog.dat")};
+
+    struct Case {
+        const char* file;
+        int slot;  // what a click there would open: "Add an Icon", or the probe
+    };
+    for (const Case& c : {Case{"settings.dat", 2}, Case{"ipath.dat", 1}}) {
+        SCOPED_TRACE(c.file);
+        Locked lock(InInstall(c.file));
+        ASSERT_TRUE(lock.held()) << GetLastError();
+        ASSERT_FALSE(ReadFileBytes(InInstall(c.file))) << "the lock does not stop a read";
+
+        ASSERT_TRUE(PostPictureClick(Child(form, PictureId(c.slot))));
+        HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 10s);
+        ASSERT_NE(box, nullptr) << "no message";
+        EXPECT_EQ(MessageBoxText(box), InInstall(c.file) + " cannot be read; the slot was not opened.");
+        ASSERT_TRUE(PostButtonClick(Child(box, IDOK)));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5s)) << "OK leaves the message";
+        // Long enough for the launch pause of a click that went on.
+        EXPECT_FALSE(SomethingOpensWithin(3s));
+
+        lock.release();
+        EXPECT_EQ(Stored("settings.dat"), before[0]);
+        EXPECT_EQ(Stored("ipath.dat"), before[1]);
+        EXPECT_EQ(Stored("iprog.dat"), before[2]);
+    }
+}
+
+TEST_F(DeskRobust, AddAnIconKeepsToItsSlotWhileAnotherSlotsProgramStarts) {
+    SlotLines paths, names;
+    paths[1] = probe;
+    names[1] = "Notepad";
+    ASSERT_NO_FATAL_FAILURE(StartDesk(paths, names));
+    HWND slot1 = Child(form, PictureId(1));
+
+    ASSERT_TRUE(PostPictureClick(Child(form, PictureId(2))));
+    HWND add = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Add an Icon", 10s);
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return Text(Child(add, TextId(1))) == "2"; }, 5s));
+
+    ASSERT_TRUE(PostPictureClick(slot1));
+    std::vector<ProbeStart> starts;
+    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
+    EXPECT_EQ(starts[0].cmdline, Quote(probe));
+    EXPECT_EQ(Stored("settings.dat"), SlotStateLines(1));
+    EndProbes();
+
+    ASSERT_TRUE(PostButtonClick(Child(add, CommandId(2))));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(add); }, 5s)) << "Close leaves the dialog open";
+    EXPECT_EQ(Stored("iprog.dat"), TableFile(names));
+    EXPECT_EQ(Stored("ipath.dat"), TableFile(paths));
+    EXPECT_EQ(TooltipText(form, slot1), "Notepad");
+    EXPECT_EQ(ReadProbeLog(probeLog).size(), 1u);
+}
+
+}  // namespace

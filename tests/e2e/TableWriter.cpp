@@ -1,0 +1,44 @@
+// Rewrites the slot table of paths in its current directory, over and over,
+// through the desk's own write path, until it is killed:
+//   tablewriter.exe OLD NEW EVENT
+// OLD and NEW are two versions of the table, read once; the table is written
+// as NEW, OLD, NEW, ... The named event EVENT is set just before the first
+// write, so that whoever kills the program knows its writing has begun.
+// Ends with 2 when a version does not come back from the desk's own reading
+// and writing as it was given, and with 3 when a write fails.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "store/DataFiles.h"
+#include "win32/Renderer.h"
+#include "win32/Win32Platform.h"
+
+namespace {
+
+// A version as the desk reads it, when it writes back exactly as given.
+bool ReadVersion(quarvel::Platform& platform, const char* file, quarvel::SlotTable& table) {
+    quarvel::FileRead read = platform.readFile(file);
+    if (read.status != quarvel::FileRead::Ok) return false;
+    table = quarvel::SlotTable::Parse(read.bytes);
+    return table.Serialize() == read.bytes;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    if (__argc != 4) return 1;
+    quarvel::win32::Renderer renderer;
+    quarvel::win32::Win32Platform platform(renderer);
+
+    quarvel::SlotTable versions[2];
+    if (!ReadVersion(platform, __argv[1], versions[0]) || !ReadVersion(platform, __argv[2], versions[1])) return 2;
+    const std::string dir = platform.currentDirectory() + "\\";
+
+    HANDLE begun = OpenEventA(EVENT_MODIFY_STATE, FALSE, __argv[3]);
+    if (!begun || !SetEvent(begun)) return 1;
+    for (int n = 1;; n ^= 1)
+        if (!quarvel::WriteSlotTable(platform, dir, quarvel::kPathsFile, versions[n])) return 3;
+}
