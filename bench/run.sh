@@ -33,6 +33,9 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 make_prefix "$WINEPREFIX"
+# The bench display has no window manager: unmanaged windows spare every
+# hiding Wine's 2 s wait for one, which the desk's start to the tray would pay.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 mkdir -p "$WINEPREFIX/drive_c/bench"
 cp "$QUARVEL_ROOT"/resources/icone.ico "$QUARVEL_ROOT"/resources/icone2.ico "$WINEPREFIX/drive_c/bench/"
 cd "$WINEPREFIX/drive_c/bench"
