@@ -123,6 +123,8 @@ TEST_F(AddSoftware, ExplainsItselfAndRefusesWhatItCannotAdd) {
         ASSERT_NE(NameBox(), nullptr);
         EXPECT_EQ(Text(PathBox()), "");
         EXPECT_EQ(Text(NameBox()), "");
+        Sleep(500);  // painted
+        EXPECT_TRUE(SaveWindowShot(form, Env("QUARVEL_E2E_OUT", ".") + "\\addsoftware.bmp"));
     }
 
     struct Refusal {

@@ -689,4 +689,11 @@ bool SaveBmp(const Image& image, const std::string& path) {
     return WriteFileBytes(path, bytes);
 }
 
+bool SaveWindowShot(HWND window, const std::string& path) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return false;
+    std::optional<Image> shot = CaptureScreen(r);
+    return shot && SaveBmp(*shot, path);
+}
+
 }  // namespace e2e

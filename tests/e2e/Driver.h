@@ -202,5 +202,7 @@ std::string AwaitPainted(HWND window, COLORREF background, const std::function<b
                          Millis timeout);
 // A 24-bit BMP file of the image.
 bool SaveBmp(const Image& image, const std::string& path);
+// A BMP file of what the screen shows of the window, frame included.
+bool SaveWindowShot(HWND window, const std::string& path);
 
 }  // namespace e2e

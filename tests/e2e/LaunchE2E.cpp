@@ -133,11 +133,7 @@ protected:
 
     void SaveShot(HWND window, const char* name) {
         Sleep(500);  // painted
-        RECT r{};
-        GetWindowRect(window, &r);
-        std::optional<Image> shot = CaptureScreen(r);
-        ASSERT_TRUE(shot.has_value());
-        EXPECT_TRUE(SaveBmp(*shot, outDir + "\\" + name)) << outDir;
+        EXPECT_TRUE(SaveWindowShot(window, outDir + "\\" + name)) << outDir;
     }
 };
 

@@ -380,11 +380,7 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     if (IntersectRect(&overlap, &window, &boxRect))
         SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(500);
-    {
-        std::optional<Image> shot = CaptureScreen(window);
-        ASSERT_TRUE(shot.has_value());
-        EXPECT_TRUE(SaveBmp(*shot, outDir + "\\search.bmp")) << outDir;
-    }
+    EXPECT_TRUE(SaveWindowShot(search, outDir + "\\search.bmp")) << outDir;
     {
         SCOPED_TRACE("the progress bar at 100 %");
         HWND bar = Child(search, PictureId(1));

@@ -157,6 +157,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         EXPECT_TRUE(WaitUntil([&] { return Stored("ipath.dat") == TableFile(paths); }, 5s));
         EXPECT_EQ(Text(Child(add, TextId(2))), probe);
         EXPECT_EQ(AwaitLook(slot, IconOf(probe)), "");
+        EXPECT_TRUE(SaveWindowShot(add, outDir + R"(\addicon.bmp)"));
         EXPECT_EQ(Stored("iprog.dat"), TableFile(names)) << "Browse names the slot";
 
         ASSERT_TRUE(PostButtonClick(Child(add, CommandId(2))));
@@ -168,11 +169,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     }
     {
         // What a person sees of a desk with a few slots filled.
-        RECT window{};
-        GetWindowRect(form, &window);
-        std::optional<Image> shot = CaptureScreen(window);
-        ASSERT_TRUE(shot.has_value());
-        EXPECT_TRUE(SaveBmp(*shot, outDir + R"(\desk-filled.bmp)"));
+        EXPECT_TRUE(SaveWindowShot(form, outDir + R"(\desk-filled.bmp)"));
     }
     {
         SCOPED_TRACE("the filled slot clicked: its program starts");
@@ -220,6 +217,8 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         EXPECT_TRUE(WaitUntil([&] { return Text(Child(edit, TextId(1))) == "20"; }, 5s));
         EXPECT_EQ(Text(Child(edit, TextId(2))), probe);
         EXPECT_EQ(Text(Child(edit, TextId(3))), "probe.exe");
+        Sleep(500);  // painted
+        EXPECT_TRUE(SaveWindowShot(edit, outDir + R"(\editicon.bmp)"));
         EXPECT_EQ(Text(label2), "NORM");
         EXPECT_EQ(Text(label4), "");
         EXPECT_EQ(Stored("settings.dat"), SlotState(kSlot, 0));
