@@ -227,39 +227,25 @@ void Form4::BeginSearchClick() {
     Label3.refresh();
 
     FileRead list = platform.readFile(workDir + kListFile);
-    std::string listed = list.status == FileRead::Ok ? platform.upperCase(platform.oemToAnsi(list.bytes)) : "";
-    std::vector<std::string_view> lines;
-    {
-        size_t pos = 0;
-        std::string_view line;
-        while (NextLine(listed, pos, line)) lines.push_back(line);
-    }
+    std::string listed = list.status == FileRead::Ok ? ListedText(platform, list.bytes) : "";
+    std::vector<std::string_view> lines = ListedLines(listed);
+    Matcher matcher = LibraryMatcher(platform, library);
 
-    std::vector<Matcher::Tail> tails;
-    for (int r = 1; r <= kLibraryRecords; ++r)
-        if (!library[r].free()) tails.push_back({r, platform.upperCase(library[r].tail)});
-    Matcher matcher(std::move(tails));
-
-    SlotTable names, paths;
-    int count = 0;
+    SearchSlots slots;
     double lastPaint = -std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < lines.size(); ++i) {
-        matcher.match(lines[i], [&](int record) {
-            if (++count > kSlotCount) return;
-            paths[count] = std::string(lines[i]);
-            names[count] = library[record].name;
-        });
+        slots.add(matcher, library, lines[i]);
         double progress = static_cast<double>(i + 1);
         double percent = std::floor(progress * 100 / static_cast<double>(lines.size()));
         double now = platform.now();
         if (i + 1 == lines.size() || now - lastPaint >= kRepaintInterval) {
             lastPaint = now;
-            Show(Label4, TotalFound(count));
+            Show(Label4, TotalFound(slots.count));
             Picture1.foreColor = kBarBlue;
             updateprogress(Picture1, percent);
         }
     }
-    Show(Label4, TotalFound(count));
+    Show(Label4, TotalFound(slots.count));
 
     platform.setCurrentDirectory(AsDirectory(installDir));
     DeleteIfThere(platform, workDir + kBatchFile);
@@ -270,7 +256,7 @@ void Form4::BeginSearchClick() {
     }
     if (!found.empty()) DeleteIfThere(platform, kBatchFile);
 
-    bool stored = StoreSlotTables(platform, installDir, names, paths);
+    bool stored = StoreSlotTables(platform, installDir, slots.names, slots.paths);
     platform.setCurrentDirectory(AsDirectory(installDir));
     if (stored)
         platform.messageBox(kRestartMessage, kDeskCaption, MessageBoxKind::Ok);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/Platform.h"
+
 namespace quarvel {
 
 Matcher::Matcher(std::vector<Tail> tails) : tails_(std::move(tails)) {
@@ -19,6 +21,33 @@ Matcher::Matcher(std::vector<Tail> tails) : tails_(std::move(tails)) {
         slot.ending = endingOf(text);
         slot.tails.push_back(static_cast<int>(i));
     }
+}
+
+std::string ListedText(Platform& platform, const std::string& oemBytes) {
+    return platform.upperCase(platform.oemToAnsi(oemBytes));
+}
+
+std::vector<std::string_view> ListedLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t pos = 0;
+    std::string_view line;
+    while (NextLine(text, pos, line)) lines.push_back(line);
+    return lines;
+}
+
+Matcher LibraryMatcher(Platform& platform, const Library& library) {
+    std::vector<Matcher::Tail> tails;
+    for (int r = 1; r <= kLibraryRecords; ++r)
+        if (!library[r].free()) tails.push_back({r, platform.upperCase(library[r].tail)});
+    return Matcher(std::move(tails));
+}
+
+void SearchSlots::add(const Matcher& matcher, const Library& library, std::string_view line) {
+    matcher.match(line, [&](int record) {
+        if (++count > kSlotCount) return;
+        paths[count] = std::string(line);
+        names[count] = library[record].name;
+    });
 }
 
 }  // namespace quarvel

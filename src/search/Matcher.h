@@ -15,7 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "store/DataFiles.h"
+#include "store/Library.h"
+
 namespace quarvel {
+
+class Platform;
 
 class Matcher {
 public:
@@ -65,6 +70,24 @@ private:
     int shift_;                // 64 less the bits of a slot number
     std::vector<int> short_;   // positions of the tails shorter than kEnding
     std::vector<int> none_;
+};
+
+// The list file as it is matched: the command interpreter writes it in the
+// OEM code page while the data files hold ANSI text, and the comparison
+// ignores case, so it is converted and upper-cased whole.
+std::string ListedText(Platform& platform, const std::string& oemBytes);
+// One listed path a line, as views into the converted text.
+std::vector<std::string_view> ListedLines(std::string_view text);
+// The used records' tails, upper-cased the same way as the list.
+Matcher LibraryMatcher(Platform& platform, const Library& library);
+
+// What a search has found so far: the i-th match takes slot i while slots
+// last; the count goes on past them.
+struct SearchSlots {
+    SlotTable names, paths;
+    int count = 0;
+    // Files one upper-cased listed path under every record whose tail ends it.
+    void add(const Matcher& matcher, const Library& library, std::string_view line);
 };
 
 }  // namespace quarvel

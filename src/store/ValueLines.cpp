@@ -120,9 +120,11 @@ void ValueWriter::number(double n) {
 
 void ValueWriter::text(const std::string& t) {
     // A text that looks like a number would come back as one, and "1.50"
-    // as 1.5: quoting keeps it text.
+    // as 1.5: quoting keeps it text. A quoted text read from a hand-edited
+    // file may run over a line end; written bare it would end there and push
+    // every later value down a line.
     double asNumber = 0;
-    bool bare = t.find(',') == std::string::npos &&
+    bool bare = t.find_first_of(",\r\n") == std::string::npos &&
                 (t.empty() || (!IsBlank(t.front()) && t.front() != '"')) &&
                 !ParseNumber(TrimTrailingBlanks(t), asNumber);
     if (bare) {

@@ -50,8 +50,9 @@ private:
     std::string out_;
 };
 
-// Whether a text can be stored at all: a double quote or a line end can
-// never be read back whole, so the dialogs that store texts refuse them.
+// Whether a text can be stored at all: a double quote can never be read
+// back whole, and a line end only inside quotes, which no address needs:
+// the dialogs that store texts refuse both.
 bool TextStoresWhole(std::string_view t);
 
 std::string FormatNumber(double n);
