@@ -80,9 +80,12 @@ public:
     virtual unsigned long startProcess(const std::string& commandLine, ShowCommand show) = 0;
     virtual std::string describeError(unsigned long code) = 0;
     // Runs a batch file by the system's own command interpreter in a hidden
-    // window, from the current directory, and waits for its end while window
-    // messages are handled. One still running after the bound is ended.
-    virtual BatchRun runBatch(const std::string& batchFile, double boundSeconds) = 0;
+    // window, started in `startDirectory`, and waits for its end while window
+    // messages are handled. One still running after the bound is ended. The
+    // program's own current directory is left alone: a handler run inside
+    // the wait may change it, and the listing must not follow.
+    virtual BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
+                              double boundSeconds) = 0;
 
     // Code pages: the command interpreter writes in the OEM code page, the
     // data files hold ANSI text. Upper case is the ANSI code page's own.

@@ -57,11 +57,16 @@ void Show(ui::Label& label, const std::string& text) {
 }
 
 // The drives from C to M that can be made current; an empty removable drive
-// fails quietly and is skipped like a missing one.
+// fails quietly and is skipped like a missing one. The directory that was
+// current is current again afterwards: the end of the program looks for the
+// pointer file on the current drive, and a click inside the search's waits
+// may end it.
 std::string ProbeDrives(Platform& platform) {
+    std::string before = platform.currentDirectory();
     std::string found;
     for (char d = 'C'; d <= 'M'; ++d)
         if (platform.setCurrentDirectory(std::string{d, ':', '\\'})) found += d;
+    platform.setCurrentDirectory(before);
     return found;
 }
 
@@ -111,15 +116,16 @@ std::string ListingBatch(char drive, const std::string& listFile) {
     return std::string{drive, ':'} + "\r\ndir /b /s *.exe >> " + name + "\r\n";
 }
 
-void EnsureSlotTables(Platform& platform, const std::string& installDir) {
+void EnsureSlotTables(Desk& desk, const std::string& installDir) {
     for (const char* file : {kNamesFile, kPathsFile})
-        if (ReadSlotTable(platform, installDir, file).status == ReadStatus::Missing)
-            WriteSlotTable(platform, installDir, file, SlotTable{});
+        if (ReadSlotTable(desk.platform, installDir, file).status == ReadStatus::Missing &&
+            !WriteSlotTable(desk.platform, installDir, file, SlotTable{}))
+            desk.sayOnce(CannotSaveMessage(installDir + file));
 }
 
 void OpenSearch(Desk& desk) {
     std::string installDir = WritePointer(desk.platform);
-    EnsureSlotTables(desk.platform, installDir);
+    EnsureSlotTables(desk, installDir);
     desk.form4.show();
 }
 
@@ -165,7 +171,7 @@ Form4::Form4(Desk& desk)
 void Form4::Load() {
     centre(desk_.platform.screenWidthTwips(), desk_.platform.screenHeightTwips());
     std::string installDir = WritePointer(desk_.platform);
-    EnsureSlotTables(desk_.platform, installDir);
+    EnsureSlotTables(desk_, installDir);
 }
 
 void Form4::updateprogress(ui::PictureBox& pb, double percent) {
@@ -201,13 +207,13 @@ void Form4::BeginSearchClick() {
     std::string workDir = HasDriveRoot(installDir) ? installDir.substr(0, 3) : installDir;
 
     Library library = ReadLibrary(platform, installDir).value;
-    WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults());
+    if (!WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults()))
+        desk_.sayOnce(CannotSaveMessage(installDir + kCoreFile));
 
     // A list left by a search that was cut short would mix old lines with new.
     DeleteIfThere(platform, workDir + kListFile);
     for (size_t i = 0; i < found.size(); ++i) {
         char drive = found[i];
-        platform.setCurrentDirectory(std::string{drive, ':', '\\'});
         Show(Label3, std::string("Searching Drive ") + drive);
         bool written = platform.writeFile(workDir + kBatchFile, ListingBatch(drive, workDir + kListFile));
         if (!written && i == 0 && workDir != installDir) {
@@ -216,8 +222,10 @@ void Form4::BeginSearchClick() {
             written = platform.writeFile(workDir + kBatchFile, ListingBatch(drive, workDir + kListFile));
         }
         WaitSeconds(platform, kPauseAroundListing);
-        // The batch of the drive before would list that drive again.
-        if (written) platform.runBatch(workDir + kBatchFile, kListingBound);
+        // The batch of the drive before would list that drive again. The
+        // listing starts in the drive's root whatever a click inside the
+        // pause made current.
+        if (written) platform.runBatch(workDir + kBatchFile, std::string{drive, ':', '\\'}, kListingBound);
         WaitSeconds(platform, kPauseAroundListing);
     }
 
@@ -250,11 +258,8 @@ void Form4::BeginSearchClick() {
     platform.setCurrentDirectory(AsDirectory(installDir));
     DeleteIfThere(platform, workDir + kBatchFile);
     DeleteIfThere(platform, workDir + kListFile);
-    for (char drive : found) {
-        platform.setCurrentDirectory(std::string{drive, ':', '\\'});
-        DeleteIfThere(platform, kListFile);
-    }
-    if (!found.empty()) DeleteIfThere(platform, kBatchFile);
+    for (char drive : found) DeleteIfThere(platform, std::string{drive, ':', '\\'} + kListFile);
+    if (!found.empty()) DeleteIfThere(platform, std::string{found.back(), ':', '\\'} + kBatchFile);
 
     bool stored = StoreSlotTables(platform, installDir, slots.names, slots.paths);
     platform.setCurrentDirectory(AsDirectory(installDir));

@@ -37,7 +37,8 @@ private:
 void OpenSearch(Desk& desk);
 
 // Makes a missing slot table, 82 empty lines; a table that is there is kept.
-void EnsureSlotTables(Platform& platform, const std::string& installDir);
+// One that cannot be made is said once.
+void EnsureSlotTables(Desk& desk, const std::string& installDir);
 
 // The progress bar's label: the whole percentage, no digits for 0, then "%".
 std::string ProgressLabel(double percent);

@@ -51,11 +51,14 @@ void SlotClick(Desk& desk, int n) {
         return;
     }
 
-    // A path without a folder starts from the install directory.
-    std::string folder = FolderPart(path);
-    if (!folder.empty()) ChangeDirectory(platform, folder);
     voice.PlayVoice(clips::kStartingProgram);
     WaitSeconds(platform, 1.5);
+    // The folder is made current only now: a click handled inside the pause
+    // makes the install directory or another program's folder current, and
+    // the program would start there. A path without a folder starts from
+    // the install directory.
+    std::string folder = FolderPart(path);
+    ChangeDirectory(platform, folder.empty() ? dir : folder);
     // Quoted, so that "C:\Program Files\A\a.exe" cannot start C:\Program.exe.
     StartReported(platform, '"' + path + '"', ShowCommand::Normal, path);
 }

@@ -225,7 +225,8 @@ std::string Win32Platform::describeError(unsigned long code) {
     return text;
 }
 
-BatchRun Win32Platform::runBatch(const std::string& batchFile, double boundSeconds) {
+BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string& startDirectory,
+                                  double boundSeconds) {
     // The interpreter by its full path: a bare name is looked for in the
     // current directory first, and that is the root of the drive being
     // listed, a stick's perhaps.
@@ -243,7 +244,7 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, double boundSecon
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION started{};
     if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &started))
+                        startDirectory.c_str(), &startup, &started))
         return BatchRun::NotStarted;
     KernelHandle process(started.hProcess), thread(started.hThread);
 

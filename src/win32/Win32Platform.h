@@ -24,7 +24,8 @@ public:
     std::string describeError(unsigned long code) override;
     // A quit message met while waiting cuts the wait short like the bound:
     // the batch is ended and the message is left for the main loop.
-    BatchRun runBatch(const std::string& batchFile, double boundSeconds) override;
+    BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
+                      double boundSeconds) override;
 
     std::string oemToAnsi(const std::string& text) override;
     std::string upperCase(const std::string& text) override;

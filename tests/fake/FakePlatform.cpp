@@ -250,10 +250,11 @@ std::vector<std::string> FakePlatform::listExecutables(const std::string& fullDi
     return out;
 }
 
-BatchRun FakePlatform::runBatch(const std::string& batchFile, double boundSeconds) {
+BatchRun FakePlatform::runBatch(const std::string& batchFile, const std::string& startDirectory,
+                               double boundSeconds) {
     FileRead batch = readFile(batchFile);
     if (batch.status != FileRead::Ok) {
-        batches.push_back({resolve(batchFile), currentDirectory(), now_, BatchRun::NotStarted});
+        batches.push_back({resolve(batchFile), startDirectory, now_, BatchRun::NotStarted});
         return BatchRun::NotStarted;
     }
     std::istringstream in(batch.bytes);
@@ -262,9 +263,15 @@ BatchRun FakePlatform::runBatch(const std::string& batchFile, double boundSecond
     std::getline(in, dirLine);
     for (std::string* l : {&driveLine, &dirLine})
         if (!l->empty() && l->back() == '\r') l->pop_back();
-    char drive = driveLine.empty() ? drive_ : Upper(driveLine[0]);
-    std::string startDir = dirs_.count(drive) ? dirs_.at(drive) : std::string{drive, ':', '\\'};
-    BatchRunRecord record{resolve(batchFile), currentDirectory(), now_, BatchRun::Ended};
+    // The interpreter starts in its own directory; a drive line naming that
+    // drive keeps it, one naming another drive goes to what that drive
+    // remembers, which is its root unless the program set another.
+    char startDrive = startDirectory.empty() ? drive_ : Upper(startDirectory[0]);
+    char drive = driveLine.empty() ? startDrive : Upper(driveLine[0]);
+    std::string startDir = drive == startDrive && !startDirectory.empty() ? startDirectory
+                           : dirs_.count(drive)                           ? dirs_.at(drive)
+                                                                          : std::string{drive, ':', '\\'};
+    BatchRunRecord record{resolve(batchFile), startDirectory, now_, BatchRun::Ended};
 
     if (hangingListings.count(drive)) {
         handleMessagesUntil(now_ + boundSeconds);

@@ -27,7 +27,7 @@ struct StartedProcess {
 
 struct BatchRunRecord {
     std::string batchFile;
-    std::string currentDirectory;
+    std::string startDirectory;
     double at;
     BatchRun outcome;
 };
@@ -87,6 +87,10 @@ public:
     std::set<char> hangingListings;
     // Runs an event at a virtual time, from inside whatever wait spans it.
     void at(double time, std::function<void()> event);
+    // The events queued and not delivered yet; a program that ended takes
+    // them with it.
+    size_t pendingEvents() const { return events_.size(); }
+    void dropEvents() { events_.clear(); }
 
     // --- what happened ---
     std::vector<StartedProcess> started;
@@ -120,7 +124,8 @@ public:
     std::string describeError(unsigned long code) override;
     // The command interpreter of a listing batch: the drive line, then
     // "dir /b /s *.exe >> list", written in the OEM code page.
-    BatchRun runBatch(const std::string& batchFile, double boundSeconds) override;
+    BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
+                      double boundSeconds) override;
     // The OEM code page is 437 and the ANSI one 1252 for the few letters
     // the tests use (é, É, ü, Ü, ä, Ä, ö, Ö); upper case is Latin-1's.
     std::string oemToAnsi(const std::string& text) override;

@@ -70,7 +70,7 @@ TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
     ASSERT_EQ(os.batches.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(os.batches[i].batchFile, "C:\\0_hd.bat");
-        EXPECT_EQ(os.batches[i].currentDirectory, std::string(1, "CDF"[i]) + ":\\");
+        EXPECT_EQ(os.batches[i].startDirectory, std::string(1, "CDF"[i]) + ":\\");
     }
     for (const char* left : {"C:\\0_hd.bat", "C:\\0_hd.txt", "D:\\0_hd.txt", "F:\\0_hd.txt", "F:\\0_hd.bat"})
         EXPECT_FALSE(os.exists(left)) << left;
@@ -218,6 +218,24 @@ TEST_F(Search, SlotTablesThatCannotBeWrittenAreReportedAndKeptAsTheyWere) {
     EXPECT_EQ(os.contents(kIprog), names);
     ASSERT_EQ(os.messages.size(), 1u);
     EXPECT_NE(os.messages[0].text, kRestart);
+}
+
+TEST_F(Search, AnUnwritableInstallDirectoryIsSaidOnceAFileAndLosesNothing) {
+    start();
+    os.deleteFile(kIprog);
+    std::string core = os.contents(kCore), paths = os.contents(kIpath);
+    for (const char* file : {kCore, kIpath, kIprog}) os.failWrites(file);
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(os.contents(kCore), core);
+    EXPECT_EQ(os.contents(kIpath), paths);
+    EXPECT_FALSE(os.exists(kIprog));
+    std::vector<std::string> said;
+    for (const auto& m : os.messages) said.push_back(m.text);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        CannotSaveMessage(kIprog),
+                        CannotSaveMessage(kCore),
+                        "The programs found could not be stored: C:\\Quarvel\\iprog.dat or ipath.dat cannot be written.",
+                    }));
 }
 
 TEST_F(Search, AMissingLibraryFindsNothing) {
