@@ -1,12 +1,14 @@
 // The desk's files when things go wrong: a write killed at a random moment
 // leaves the table as it was or as it was going to be, and the next start
-// clears up after it; a slot click that cannot read a file it needs says so
+// clears up after it; files that can be read but not written are said once
+// and lose nothing; a slot click that cannot read a file it needs says so
 // and opens nothing; a slot dialog keeps to the slot it shows while another
 // slot's program starts.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -44,11 +46,13 @@ std::vector<std::string> FilesMatching(const std::string& pattern) {
 }
 
 // A file held open with no sharing: as long as it lives, nobody else can open
-// the file, whatever its permissions say.
+// the file, whatever its permissions say. Shared for reading, it can be read
+// but neither written nor replaced, as in a folder the user may not write.
 class Locked {
 public:
-    explicit Locked(const std::string& path)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    explicit Locked(const std::string& path, DWORD share = 0)
+        : file_(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr)) {}
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
     ~Locked() { release(); }
@@ -253,6 +257,61 @@ TEST_F(DeskRobust, AKilledWriteLeavesTheOldTableOrTheNewAndTheNextStartClearsUp)
     if (FileExists(installDir.substr(0, 2) + R"(\_ap.dat.new)")) temporaries.push_back(R"(\_ap.dat.new)");
     EXPECT_EQ(temporaries, std::vector<std::string>{});
 
+    PostMessageA(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(desk.waitForExit(5s)) << "the desk does not end";
+}
+
+TEST_F(DeskRobust, FilesThatCannotBeWrittenAreSaidOnceAndTheDeskGoesOnWithWhatItRead) {
+    SlotLines paths, names;
+    paths[1] = probe;
+    names[1] = "Notepad";
+    const char* const files[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
+    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCoreSettings));
+    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(7)));
+    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
+    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+    ASSERT_TRUE(DeleteIfThere(probeLog));
+    SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    std::vector<std::optional<std::string>> before;
+    std::vector<std::unique_ptr<Locked>> locks;
+    for (const char* f : files) {
+        before.push_back(Stored(f));
+        locks.push_back(std::make_unique<Locked>(InInstall(f), FILE_SHARE_READ));
+        ASSERT_TRUE(locks.back()->held()) << f << ": " << GetLastError();
+        ASSERT_EQ(Stored(f), before.back()) << "the lock stops a read of " << f;
+    }
+    ASSERT_FALSE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(1))) << "the lock does not stop a write";
+
+    desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+    ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
+    HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 30s);
+    ASSERT_NE(box, nullptr) << "the start says nothing";
+    EXPECT_EQ(MessageBoxText(box), InInstall("settings.dat") +
+                                       " cannot be saved. Quarvel goes on with what it has, but changes to it are "
+                                       "not kept.");
+    ASSERT_TRUE(PostButtonClick(Child(box, IDOK)));
+    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "NORM"; }, 30s)) << "no end of start-up";
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    PostMessageA(form, kTrayMessage, 1, WM_LBUTTONUP);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+    HWND slot1 = Child(form, PictureId(1));
+    EXPECT_EQ(TooltipText(form, slot1), "Notepad");
+
+    // Edit mode cannot be recorded, so it is not shown, and slot 1 still
+    // starts its program; neither says the same thing again.
+    ASSERT_TRUE(PostButtonClick(Child(form, CommandId(15))));
+    ASSERT_TRUE(PostPictureClick(slot1));
+    std::vector<ProbeStart> starts;
+    EXPECT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
+    EXPECT_EQ(Text(Child(form, LabelId(2))), "NORM");
+    EXPECT_EQ(WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms), nullptr) << "said twice";
+    EndProbes();
+
+    locks.clear();
+    for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(Stored(files[i]), before[i]) << files[i];
+    EXPECT_EQ(FilesMatching(installDir + R"(\*.new)"), std::vector<std::string>{});
     PostMessageA(form, WM_CLOSE, 0, 0);
     EXPECT_TRUE(desk.waitForExit(5s)) << "the desk does not end";
 }
