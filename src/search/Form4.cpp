@@ -190,8 +190,20 @@ void Form4::BeginSearchClick() {
     // The listing waits with the window responsive: a second click would
     // start a second search over the same list file.
     if (searching_) return;
-    searching_ = true;
     Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform);
+
+    // The search replaces every slot with what it recognises: without the
+    // library it would recognise nothing and empty all 82.
+    Loaded<Library> loaded = ReadLibrary(platform, installDir);
+    if (loaded.status != ReadStatus::Ok) {
+        platform.messageBox(std::string("The Application Library ") + installDir + kLibraryFile +
+                                " cannot be read; the search was not begun and no slot was changed.",
+                            kDeskCaption, MessageBoxKind::OkExclamation);
+        return;
+    }
+    const Library& library = loaded.value;
+    searching_ = true;
 
     std::string found = ProbeDrives(platform);
     Label4.setCaption(DrivesFound() + found);
@@ -201,12 +213,10 @@ void Form4::BeginSearchClick() {
 
     // From here on a step that fails is passed over: the search always ends
     // with the slot tables it could make.
-    std::string installDir = ProgramInstallDir(platform);
     // The batch and the list go into the root of the install drive, or into
     // the install directory when the root may not be written.
     std::string workDir = HasDriveRoot(installDir) ? installDir.substr(0, 3) : installDir;
 
-    Library library = ReadLibrary(platform, installDir).value;
     if (!WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults()))
         desk_.sayOnce(CannotSaveMessage(installDir + kCoreFile));
 

@@ -238,13 +238,27 @@ TEST_F(Search, AnUnwritableInstallDirectoryIsSaidOnceAFileAndLosesNothing) {
                     }));
 }
 
-TEST_F(Search, AMissingLibraryFindsNothing) {
-    os.deleteFile(kLibrary);
+TEST_F(Search, WithoutALibraryToReadNoSearchBeginsAndNoSlotIsLost) {
     start();
-    ASSERT_TRUE(runSearch());
-    EXPECT_EQ(os.contents(kIpath), SlotTable{}.Serialize());
-    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 0");
-    EXPECT_EQ(os.messages.at(0).text, kRestart);
+    const std::string files[] = {kIpath, kIprog, kCore};
+    std::vector<std::string> before;
+    for (const std::string& f : files) before.push_back(os.contents(f));
+    press(form1().Command16);
+    // Unreadable, then missing: each click is refused on its own.
+    os.failReads(kLibrary);
+    press(search().Command1);
+    os.allowReads(kLibrary);
+    os.deleteFile(kLibrary);
+    press(search().Command1);
+    const std::string refused = "The Application Library C:\\Quarvel\\softrcgn.txt cannot be read; the search was "
+                                "not begun and no slot was changed.";
+    ASSERT_EQ(os.messages.size(), 2u);
+    EXPECT_EQ(os.messages[0].text, refused);
+    EXPECT_EQ(os.messages[1].text, refused);
+    for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(os.contents(files[i]), before[i]) << files[i];
+    EXPECT_TRUE(os.batches.empty());
+    EXPECT_TRUE(search().loaded());
+    EXPECT_FALSE(os.ended);
 }
 
 TEST(Matcher, ComparesFromTheRightEndInRecordOrder) {
