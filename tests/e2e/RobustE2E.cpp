@@ -89,6 +89,12 @@ protected:
     // Starts the desk on these slot tables with slot 7 as the current one, and
     // brings it back from the tray once its start is over.
     void StartDesk(const SlotLines& paths, const SlotLines& names) {
+        ASSERT_NO_FATAL_FAILURE(LayOut(paths, names));
+        ASSERT_NO_FATAL_FAILURE(StartProcess());
+        ASSERT_NO_FATAL_FAILURE(BringUp());
+    }
+
+    void LayOut(const SlotLines& paths, const SlotLines& names) {
         ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCoreSettings));
         ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(7)));
         ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
@@ -97,9 +103,14 @@ protected:
         // The desk passes its environment on to the programs it starts.
         ASSERT_TRUE(DeleteIfThere(probeLog));
         SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    }
 
+    void StartProcess() {
         desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
         ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
+    }
+
+    void BringUp() {
         form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
         ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
         ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "NORM"; }, 30s)) << "no end of start-up";
@@ -107,6 +118,17 @@ protected:
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         PostMessageA(form, kTrayMessage, 1, WM_LBUTTONUP);
         ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+    }
+
+    // The text of the message the desk shows within `period`, answered with
+    // OK; empty when none shows.
+    std::string AnswerMessage(Millis period) const {
+        HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", period);
+        if (!box) return "";
+        std::string text = MessageBoxText(box);
+        if (!PostButtonClick(Child(box, IDOK)) || !WaitUntil([&] { return !IsWindow(box); }, 5s))
+            text += " (and OK does not close it)";
+        return text;
     }
 
     // True when within `period` either "Add an Icon" opens or a program starts.
@@ -266,12 +288,7 @@ TEST_F(DeskRobust, FilesThatCannotBeWrittenAreSaidOnceAndTheDeskGoesOnWithWhatIt
     paths[1] = probe;
     names[1] = "Notepad";
     const char* const files[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCoreSettings));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(7)));
-    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-    ASSERT_TRUE(DeleteIfThere(probeLog));
-    SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    ASSERT_NO_FATAL_FAILURE(LayOut(paths, names));
     std::vector<std::optional<std::string>> before;
     std::vector<std::unique_ptr<Locked>> locks;
     for (const char* f : files) {
@@ -282,20 +299,11 @@ TEST_F(DeskRobust, FilesThatCannotBeWrittenAreSaidOnceAndTheDeskGoesOnWithWhatIt
     }
     ASSERT_FALSE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(1))) << "the lock does not stop a write";
 
-    desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
-    ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
-    HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 30s);
-    ASSERT_NE(box, nullptr) << "the start says nothing";
-    EXPECT_EQ(MessageBoxText(box), InInstall("settings.dat") +
-                                       " cannot be saved. Quarvel goes on with what it has, but changes to it are "
-                                       "not kept.");
-    ASSERT_TRUE(PostButtonClick(Child(box, IDOK)));
-    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
-    ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "NORM"; }, 30s)) << "no end of start-up";
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    PostMessageA(form, kTrayMessage, 1, WM_LBUTTONUP);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(StartProcess());
+    EXPECT_EQ(AnswerMessage(30s), InInstall("settings.dat") +
+                                      " cannot be saved. Quarvel goes on with what it has, but changes to it are "
+                                      "not kept.");
+    ASSERT_NO_FATAL_FAILURE(BringUp());
     HWND slot1 = Child(form, PictureId(1));
     EXPECT_EQ(TooltipText(form, slot1), "Notepad");
 
@@ -334,11 +342,7 @@ TEST_F(DeskRobust, AClickThatCannotReadAFileNamesItAndOpensNothing) {
         ASSERT_FALSE(ReadFileBytes(InInstall(c.file))) << "the lock does not stop a read";
 
         ASSERT_TRUE(PostPictureClick(Child(form, PictureId(c.slot))));
-        HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 10s);
-        ASSERT_NE(box, nullptr) << "no message";
-        EXPECT_EQ(MessageBoxText(box), InInstall(c.file) + " cannot be read; the slot was not opened.");
-        ASSERT_TRUE(PostButtonClick(Child(box, IDOK)));
-        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5s)) << "OK leaves the message";
+        EXPECT_EQ(AnswerMessage(10s), InInstall(c.file) + " cannot be read; the slot was not opened.");
         // Long enough for the launch pause of a click that went on.
         EXPECT_FALSE(SomethingOpensWithin(3s));
 
