@@ -8,18 +8,29 @@
 namespace quarvel {
 
 Matcher::Matcher(std::vector<Tail> tails) : tails_(std::move(tails)) {
-    size_t size = std::bit_ceil(std::max<size_t>(16, 4 * tails_.size()));
-    slots_.resize(size);
+    size_t size = std::bit_ceil(std::max<size_t>(64, 8 * tails_.size()));
+    endings_.resize(size);
+    used_.resize(size / 64);
+    filed_.resize(size);
     shift_ = 64 - std::countr_zero(size);
     for (size_t i = 0; i < tails_.size(); ++i) {
         const std::string& text = tails_[i].text;
         if (text.size() < kEnding) {
-            short_.push_back(static_cast<int>(i));
+            // Right-aligned in a word, the way endingOf reads a line's end.
+            char padded[kEnding] = {};
+            std::memcpy(padded + kEnding - text.size(), text.data(), text.size());
+            char ones[kEnding] = {};
+            std::memset(ones + kEnding - text.size(), 0xFF, text.size());
+            uint64_t word = 0, mask = 0;
+            std::memcpy(&word, padded, kEnding);
+            std::memcpy(&mask, ones, kEnding);
+            short_.push_back({static_cast<int>(i), word, mask});
             continue;
         }
-        Slot& slot = slots_[slotOf(endingOf(text))];
-        slot.ending = endingOf(text);
-        slot.tails.push_back(static_cast<int>(i));
+        size_t slot = slotOf(endingOf(text));
+        endings_[slot] = endingOf(text);
+        used_[slot / 64] |= uint64_t{1} << (slot % 64);
+        filed_[slot].push_back(static_cast<int>(i));
     }
 }
 

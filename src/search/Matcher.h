@@ -34,41 +34,86 @@ public:
     // Calls `found` with each record whose tail ends `line`, in record order.
     template <typename Found>
     void match(std::string_view line, Found&& found) const {
-        const std::vector<int>& filed = line.size() >= kEnding ? slots_[slotOf(endingOf(line))].tails : none_;
-        // Two lists, each in record order, merged.
+        const std::vector<int>& filed = line.size() >= kEnding ? filedUnder(endingOf(line)) : none_;
+        if (short_.empty()) {
+            // The usual case, and the one every listed path pays for.
+            for (int t : filed)
+                if (EndsWithFiled(line, tails_[static_cast<size_t>(t)].text)) found(tails_[static_cast<size_t>(t)].record);
+            return;
+        }
+        // Two lists, each in record order, merged. A short tail is tried on
+        // every line, so it is compared as one masked word where it can be.
+        const uint64_t last = line.size() >= kEnding ? endingOf(line) : 0;
         size_t i = 0, j = 0;
         while (i < filed.size() || j < short_.size()) {
-            bool takeFiled = j == short_.size() || (i < filed.size() && filed[i] < short_[j]);
-            const Tail& t = tails_[static_cast<size_t>(takeFiled ? filed[i++] : short_[j++])];
-            if (line.ends_with(t.text)) found(t.record);
+            if (j == short_.size() || (i < filed.size() && filed[i] < short_[j].position)) {
+                const Tail& t = tails_[static_cast<size_t>(filed[i++])];
+                if (EndsWithFiled(line, t.text)) found(t.record);
+                continue;
+            }
+            const Short& s = short_[j++];
+            bool ends = line.size() >= kEnding ? (last & s.mask) == s.word
+                                               : line.ends_with(tails_[static_cast<size_t>(s.position)].text);
+            if (ends) found(tails_[static_cast<size_t>(s.position)].record);
         }
     }
 
 private:
     static constexpr size_t kEnding = 8;  // characters a tail is filed under
 
-    struct Slot {
-        uint64_t ending = 0;
-        std::vector<int> tails;  // positions in tails_, ascending; none in a free slot
-    };
-
     static uint64_t endingOf(std::string_view text) {
         uint64_t ending;
         std::memcpy(&ending, text.data() + text.size() - kEnding, kEnding);
         return ending;
     }
+    static uint64_t WordAt(const char* p) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
+    // Whether a tail filed under the line's own ending ends the line: only
+    // what comes before those eight characters is left to compare, a word at
+    // a time from the end, where two paths to files of the same name part.
+    // The last word may overlap one already compared.
+    static bool EndsWithFiled(std::string_view line, const std::string& tail) {
+        if (tail.size() > line.size()) return false;
+        const char* l = line.data() + line.size() - tail.size();
+        const char* t = tail.data();
+        size_t n = tail.size() - kEnding;
+        for (; n >= 8; n -= 8)
+            if (WordAt(l + n - 8) != WordAt(t + n - 8)) return false;
+        return n == 0 || WordAt(l) == WordAt(t);
+    }
+    bool used(size_t i) const { return (used_[i / 64] >> (i % 64)) & 1; }
     // The slot that holds `ending`, or the free one where it would go; the
-    // table is never more than a quarter full, so a probe ends soon.
+    // table is never more than an eighth full, so a probe ends soon. Which
+    // slots are used is kept in a bitmap of its own, small enough to stay in
+    // the nearest cache, so that the miss of nearly every path reads nothing
+    // else.
     size_t slotOf(uint64_t ending) const {
         size_t i = static_cast<size_t>((ending * 0x9E3779B97F4A7C15u) >> shift_);
-        while (!slots_[i].tails.empty() && slots_[i].ending != ending) i = (i + 1) & (slots_.size() - 1);
+        while (used(i) && endings_[i] != ending) i = (i + 1) & (endings_.size() - 1);
         return i;
+    }
+    const std::vector<int>& filedUnder(uint64_t ending) const {
+        size_t i = slotOf(ending);
+        return used(i) ? filed_[i] : none_;
     }
 
     std::vector<Tail> tails_;
-    std::vector<Slot> slots_;  // open addressing, a power of two in size
+    // Open addressing, a power of two in size: each slot's ending and the
+    // positions in tails_ filed under it, ascending.
+    std::vector<uint64_t> endings_;
+    std::vector<uint64_t> used_;
+    std::vector<std::vector<int>> filed_;
     int shift_;                // 64 less the bits of a slot number
-    std::vector<int> short_;   // positions of the tails shorter than kEnding
+    // A tail shorter than kEnding: its position in tails_, and the last
+    // kEnding characters of any line it ends, masked to its own length.
+    struct Short {
+        int position;
+        uint64_t word, mask;
+    };
+    std::vector<Short> short_;
     std::vector<int> none_;
 };
 
