@@ -168,8 +168,11 @@ void Form::show() {
     if (!loaded_) return;  // Load unloaded the form again
     if (!visible_) {
         visible_ = true;
-        notify(FormProp::Visible);
+        // Resize comes before the window is put on the screen: a form that
+        // it hides at once (the desk, shown minimised into the tray) never
+        // flashes on the screen or in the task bar.
         if (state_ != WindowState::Normal) Resize();
+        if (visible_) notify(FormProp::Visible);
     }
     if (visible_) host_.bringToFront(*this);
 }

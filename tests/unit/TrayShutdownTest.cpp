@@ -1,5 +1,7 @@
 // The desk in the tray, and the four ways it ends.
 
+#include <algorithm>
+
 #include "DeskFixture.h"
 
 namespace quarvel {
@@ -11,6 +13,8 @@ TEST_F(Tray, LeftClickShowsTheDeskAtTheTopCentre) {
     start();
     EXPECT_FALSE(form1().visible());
     ASSERT_TRUE(os.trayIcon);
+    // Shown minimised and sent to the tray by its Resize, it never reached the screen.
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "show Form1"), 0);
     form1().TrayNotify(0x0202);
     EXPECT_TRUE(form1().visible());
     EXPECT_EQ(form1().windowState(), ui::WindowState::Normal);
