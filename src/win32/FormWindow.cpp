@@ -342,42 +342,23 @@ void Renderer::FormWindow::applyIcon() {
     const ui::Picture& picture = form.icon();
     int bigX = GetSystemMetrics(SM_CXICON), bigY = GetSystemMetrics(SM_CYICON);
     int smallX = GetSystemMetrics(SM_CXSMICON), smallY = GetSystemMetrics(SM_CYSMICON);
-    IconHandle big, small;
     switch (picture.kind) {
         case ui::Picture::Kind::Resource:
-            if (int id = ResourceId(picture.source)) {
-                big.reset(static_cast<HICON>(
-                    LoadImageA(renderer.instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, bigX, bigY, 0)));
-                small.reset(static_cast<HICON>(
-                    LoadImageA(renderer.instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, smallX, smallY, 0)));
-            }
-            break;
         case ui::Picture::Kind::IconFile:
-            big.reset(static_cast<HICON>(
-                LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, bigX, bigY, LR_LOADFROMFILE)));
-            small.reset(static_cast<HICON>(
-                LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, smallX, smallY, LR_LOADFROMFILE)));
             break;
         case ui::Picture::Kind::None:
             // Back to the class icon.
             SendMessageA(hwnd, WM_SETICON, ICON_BIG, 0);
             SendMessageA(hwnd, WM_SETICON, ICON_SMALL, 0);
-            bigIcon_.reset();
-            smallIcon_.reset();
             return;
         case ui::Picture::Kind::ShellIcon:
             return;
     }
-    // An icon that fails to load leaves the window's icon as it was. The old
-    // handle is freed only once the window has let go of it.
-    if (big) {
-        SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
-        bigIcon_ = std::move(big);
-    }
-    if (small) {
-        SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
-        smallIcon_ = std::move(small);
-    }
+    // An icon that fails to load leaves the window's icon as it was.
+    if (HICON big = renderer.windowIcon(picture, bigX, bigY))
+        SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (HICON small = renderer.windowIcon(picture, smallX, smallY))
+        SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
 HBRUSH Renderer::FormWindow::backBrush() {

@@ -179,6 +179,23 @@ HICON Renderer::resourceIcon(const std::string& name) {
     return icons_.emplace(name, std::move(icon)).first->second.get();
 }
 
+HICON Renderer::windowIcon(const ui::Picture& picture, int width, int height) {
+    auto key = std::make_tuple(picture.kind, picture.source, width, height);
+    auto it = windowIcons_.find(key);
+    if (it != windowIcons_.end()) return it->second.get();
+    IconHandle icon;
+    if (picture.kind == ui::Picture::Kind::Resource) {
+        if (int id = ResourceId(picture.source))
+            icon.reset(static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, width, height, 0)));
+    } else if (picture.kind == ui::Picture::Kind::IconFile) {
+        icon.reset(static_cast<HICON>(
+            LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, width, height, LR_LOADFROMFILE)));
+    }
+    // A file that is not there yet may be there at the next try.
+    if (!icon) return nullptr;
+    return windowIcons_.emplace(key, std::move(icon)).first->second.get();
+}
+
 void Renderer::create(ui::Form& form) {
     if (find(form)) return;
     registerClasses();

@@ -90,6 +90,10 @@ private:
     // A 32 x 32 icon from the program's resources, shared by every control
     // that shows it; nullptr for a name that is not one of ours.
     HICON resourceIcon(const std::string& name);
+    // A window icon at one size, from the resources or from a file, loaded
+    // once: the blink swaps two of them ten times a click, and each load
+    // from a file would read and decode it again.
+    HICON windowIcon(const ui::Picture& picture, int width, int height);
 
     HINSTANCE instance_;
     ScreenDpi dpi_;
@@ -102,6 +106,7 @@ private:
     std::vector<std::unique_ptr<FormWindow>> unloaded_;
     std::map<std::tuple<std::string, long, bool, bool>, FontHandle> fonts_;
     std::map<std::string, IconHandle> icons_;
+    std::map<std::tuple<ui::Picture::Kind, std::string, int, int>, IconHandle> windowIcons_;
 };
 
 }  // namespace quarvel::win32

@@ -168,7 +168,6 @@ private:
 
     BrushHandle brush_;
     COLORREF brushColor_ = 0;
-    IconHandle bigIcon_, smallIcon_;
     std::vector<std::pair<const ui::Menu*, MenuHandle>> popups_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
     std::unordered_map<HWND, ControlWindow*> byWindow_;
