@@ -2,9 +2,9 @@
 // program that only shows a window and adds a tray icon, in the same run.
 // Each process marks its own points of the start (see win32/StartupMark.h),
 // measured from its creation: the tray icon added, and the message loop
-// reached with every slot drawn. The figure is the ratio of the medians;
-// the goal is a desk whose tray icon comes no later than 1.5 times the bare
-// window's.
+// reached with every slot's program and icon read. The figure is the ratio
+// of the medians; the goal is a desk whose tray icon comes no later than 1.5
+// times the bare window's.
 //
 //   startup_bench DESK_EXE BARE_EXE INSTALL_DIR [RUNS]
 
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     double deskTray = Median(deskMarks["tray"]), bareTray = Median(bareMarks["tray"]);
     double deskReady = Median(deskMarks["ready"]), bareReady = Median(bareMarks["ready"]);
     std::printf("start-up over %d runs each, medians from process creation:\n", runs);
-    std::printf("  desk with 82 slots: tray icon %.1f ms, every slot drawn %.1f ms\n", deskTray, deskReady);
+    std::printf("  desk with 82 slots: tray icon %.1f ms, message loop %.1f ms\n", deskTray, deskReady);
     std::printf("  bare window:        tray icon %.1f ms, message loop    %.1f ms\n", bareTray, bareReady);
-    std::printf("  ratio to the bare window: tray icon %.2f (goal 1.5 or less), every slot drawn %.2f\n",
+    std::printf("  ratio to the bare window: tray icon %.2f (goal 1.5 or less), message loop %.2f\n",
                 deskTray / bareTray, deskReady / bareReady);
     return 0;
 }

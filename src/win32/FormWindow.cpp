@@ -165,7 +165,6 @@ void Renderer::FormWindow::build() {
     for (const auto& menu : form.menus())
         if (!menu->visible) popups_.emplace_back(menu.get(), BuildPopup(*menu));
     createTooltip();
-    createControls();
     applyIcon();
     ready = true;
 
@@ -195,6 +194,8 @@ void Renderer::FormWindow::createTooltip() {
 }
 
 void Renderer::FormWindow::createControls() {
+    if (controlsCreated_) return;
+    controlsCreated_ = true;
     for (ui::Control* c : form.controls()) {
         int base = ControlIdBase(c->kind());
         if (base != 0) createControl(*c, base + c->number());
@@ -287,6 +288,10 @@ void Renderer::FormWindow::applyVisible() {
         ShowWindow(hwnd, SW_HIDE);
         return;
     }
+    // The controls' windows are made when the form is first shown, from what
+    // the form holds by then: the desk spends its start in the tray, and its
+    // hundred windows would only slow the start down.
+    createControls();
     // A hidden window takes the form's state only now; see applyWindowState.
     switch (form.windowState()) {
         case ui::WindowState::Minimized:

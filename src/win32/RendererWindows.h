@@ -166,6 +166,7 @@ private:
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
 
+    bool controlsCreated_ = false;
     BrushHandle brush_;
     COLORREF brushColor_ = 0;
     std::vector<std::pair<const ui::Menu*, MenuHandle>> popups_;

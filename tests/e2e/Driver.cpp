@@ -689,6 +689,42 @@ bool SaveBmp(const Image& image, const std::string& path) {
     return WriteFileBytes(path, bytes);
 }
 
+namespace {
+std::string StartUpLog() {
+    char dir[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof dir, dir);
+    return std::string(dir, n > 0 && n < sizeof dir ? n : 0) + "quarvel-e2e-startup.log";
+}
+}  // namespace
+
+Process StartDeskProcess(const std::string& exe, const std::string& directory) {
+    const std::string log = StartUpLog();
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("QUARVEL_STARTUP_LOG", log.c_str());
+    return Process::Start(exe, "", directory);
+}
+
+bool AwaitStartUp(Millis timeout) {
+    // Waiting for input idleness would not do: the shell and COM calls of
+    // the start handle messages, and the process counts as idle in them.
+    const std::string log = StartUpLog();
+    return WaitUntil(
+        [&] {
+            std::optional<std::string> marks = ReadFileBytes(log);
+            return marks && marks->find("ready ") != std::string::npos;
+        },
+        timeout);
+}
+
+bool ShowFromTray(HWND form, Millis timeout) {
+    constexpr UINT kTrayCallback = WM_APP + 1;
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    PostMessageA(form, kTrayCallback, 1, WM_LBUTTONUP);
+    return WaitUntil(
+        [&] { return IsWindowVisible(form) && !IsIconic(form) && Text(Child(form, LabelId(2))) == "NORM"; },
+        timeout);
+}
+
 bool SaveWindowShot(HWND window, const std::string& path) {
     RECT r{};
     if (!GetWindowRect(window, &r)) return false;

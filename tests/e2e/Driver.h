@@ -70,6 +70,18 @@ std::vector<HWND> VisibleWindows(DWORD pid, const char* cls, const char* title =
 // The first of them once there is one; nullptr after `timeout`.
 HWND WaitForVisibleWindow(DWORD pid, const char* cls, const char* title, Millis timeout);
 
+// Starts the desk with its start-up marks (QUARVEL_STARTUP_LOG) going to a
+// fresh file of the test's, so that AwaitStartUp can tell when its start is
+// over: it starts in the tray, and its controls are made only when it is
+// first shown, so no control can tell.
+Process StartDeskProcess(const std::string& exe, const std::string& directory);
+// True once the desk started last has reached its message loop.
+bool AwaitStartUp(Millis timeout);
+// Brings the desk back as a click on its tray icon does, with the pointer
+// out of the way so that no tooltip covers a slot, and waits until it shows
+// the mode display; true when it did.
+bool ShowFromTray(HWND form, Millis timeout);
+
 HWND Child(HWND parent, int id);
 std::string ClassName(HWND window);
 std::string Text(HWND window);

@@ -23,7 +23,6 @@ using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
 constexpr COLORREF kBlueOfASlot = RGB(128, 128, 255);  // &H00FF8080&
-constexpr UINT kTrayMessage = WM_APP + 1;
 const std::string kCoreSettings = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 
 std::string SlotStateLines(int currentSlot) {
@@ -106,18 +105,15 @@ protected:
     }
 
     void StartProcess() {
-        desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+        desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
         ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
     }
 
     void BringUp() {
         form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
         ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-        ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "NORM"; }, 30s)) << "no end of start-up";
-        // The pointer out of the way, so that no tooltip covers a slot.
-        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-        PostMessageA(form, kTrayMessage, 1, WM_LBUTTONUP);
-        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+        ASSERT_TRUE(AwaitStartUp(30s)) << "no end of start-up";
+        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     }
 
     // The text of the message the desk shows within `period`, answered with

@@ -205,13 +205,13 @@ protected:
 
     // A desk started from its install directory, once its start-up is over.
     HWND StartDesk() {
-        desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+        desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
         EXPECT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
         HWND form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
         EXPECT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
         if (!form) return nullptr;
-        EXPECT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "NORM"; }, 30s)) << "start-up does not end";
-        EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }, 10s)) << "the desk stays on the screen";
+        EXPECT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
+        EXPECT_FALSE(IsWindowVisible(form)) << "the desk stays on the screen";
         return form;
     }
 };
@@ -510,16 +510,13 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     EXPECT_EQ(WaitForWindow(desk.id(), "QuarvelForm", "Application Search", 0ms), nullptr)
         << "the search window comes up again";
     EXPECT_TRUE(TrayIconExists(form, kTrayId));
+    ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     std::array<HWND, kSlots + 1> slots{};
     for (int n = 1; n <= kSlots; ++n) {
         slots[n] = Child(form, PictureId(n));
         ASSERT_NE(slots[n], nullptr) << n;
         EXPECT_EQ(TooltipText(form, slots[n]), names[n].empty() ? "Empty" : names[n]) << "slot " << n;
     }
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    ShowWindow(form, SW_SHOWNORMAL);
-    SetForegroundWindow(form);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
     Sleep(1500);
     GetWindowRect(form, &window);
     std::optional<Image> shot = CaptureScreen(window);

@@ -18,7 +18,6 @@ using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
 constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
-constexpr UINT kTrayCallback = WM_APP + 1;
 const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 
 std::string SlotState(int currentSlot, int editMode) {
@@ -118,20 +117,17 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     ASSERT_TRUE(DeleteIfThere(probeLog));
     SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
 
-    desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+    desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
     ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
     form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
     ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-    HWND label2 = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (label2 = Child(form, LabelId(2))) && Text(label2) == "NORM"; }, 30s));
-    HWND label4 = Child(form, LabelId(4));
+    ASSERT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
 
-    // Back from the tray, so that what the slots show can be seen; the pointer
-    // out of the way, so that no tooltip covers a slot.
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    PostMessageA(form, kTrayCallback, 1, WM_LBUTTONUP);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
+    // Back from the tray, so that what the slots show can be seen.
+    ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+    HWND label2 = Child(form, LabelId(2));
+    HWND label4 = Child(form, LabelId(4));
     HWND slot = Child(form, PictureId(kSlot));
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(AwaitLook(slot, EmptyLook()), "");

@@ -96,18 +96,13 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
     const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
     ASSERT_TRUE(DeleteIfThere(pointer));
 
-    Process desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+    Process desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
     ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
     HWND form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
     ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
 
-    // The mode display is the last thing start-up sets. The window is there
-    // before its controls are, so the label is looked for until it appears.
-    HWND label2 = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (label2 = Child(form, LabelId(2))) && Text(label2) == "NORM"; }, 30s))
-        << "Label2 reads " << (label2 ? Text(label2) : "nothing: there is no Label2");
-    ASSERT_NE(label2, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }, 10s)) << "the desk stays on the screen";
+    ASSERT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
+    EXPECT_FALSE(IsWindowVisible(form)) << "the desk stays on the screen";
 
     {
         SCOPED_TRACE("files");
@@ -118,6 +113,8 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
         EXPECT_EQ(ReadFileBytes(InInstall("ecore.dat")), ecore);
     }
 
+    // What a person sees once the desk is brought back from the tray.
+    ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     std::array<HWND, kSlots + 1> slot{};
     for (int n = 1; n <= kSlots; ++n) {
         SCOPED_TRACE("slot " + std::to_string(n));
@@ -135,11 +132,6 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
         EXPECT_EQ(TooltipText(form, slot[n]), names[n].empty() ? "Empty" : names[n]);
     }
 
-    // What a person sees once the desk is brought back.
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    ShowWindow(form, SW_SHOWNORMAL);
-    SetForegroundWindow(form);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(form) && !IsIconic(form); }, 10s));
     Sleep(1500);
     RECT window{};
     GetWindowRect(form, &window);

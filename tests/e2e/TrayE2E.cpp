@@ -81,12 +81,11 @@ protected:
 
         std::vector<HWND> iconsBefore = WineTrayIcons();
         trayIcon = nullptr;
-        desk = Process::Start(InInstall("quarvel.exe"), "", installDir);
+        desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
         ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
         form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
         ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-        ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "NORM"; }, 30s))
-            << "start-up does not end";
+        ASSERT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
         ASSERT_TRUE(FileExists(pointer));
         for (const char* name : kDataFiles) filesAfterStart[name] = ReadFileBytes(InInstall(name));
 
