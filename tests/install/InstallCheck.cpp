@@ -88,10 +88,14 @@ int Manifest(const char* file) {
     FreeLibrary(module);
     if (xml.empty()) return 1;
 
+    // The first identity is the program's own; the one of common controls
+    // is among its dependencies.
     for (size_t at = xml.find("<assemblyIdentity"); at != std::string::npos;
          at = xml.find("<assemblyIdentity", at + 1)) {
         if (Attribute(xml, at, "name") == "Microsoft.Windows.Common-Controls")
             Print("common-controls", Attribute(xml, at, "version").value_or("?"));
+        else if (at == xml.find("<assemblyIdentity"))
+            Print("identity", Attribute(xml, at, "version").value_or("?"));
     }
     for (size_t at = xml.find("<requestedExecutionLevel"); at != std::string::npos;
          at = xml.find("<requestedExecutionLevel", at + 1))

@@ -145,7 +145,7 @@ check "settings.dat starts on slot 1 in normal mode" \
 check "the program's version record" "$(ask version "$INST\\quarvel.exe")" \
     "fixed-file $VERSION.0"$'\n'"fixed-product $VERSION.0"$'\n'"FileVersion $VERSION"$'\n'"ProductVersion $VERSION"$'\n'"ProductName Quarvel"
 check "the program's manifest" "$(ask manifest "$INST\\quarvel.exe" | LC_ALL=C sort)" \
-    "common-controls 6.0.0.0"$'\n'"dpi-aware true"$'\n'"execution-level asInvoker"
+    "common-controls 6.0.0.0"$'\n'"dpi-aware true"$'\n'"execution-level asInvoker"$'\n'"identity $VERSION.0"
 check "the Start-menu entry starts the program in its own folder" "$(ask shortcut "$LINK")" \
     "target $INST\\quarvel.exe"$'\n'"workdir $INST"
 
