@@ -97,9 +97,10 @@ public:
     // "Open" on a document by the program Windows associates with it, from
     // the directory given; the window owns whatever the shell shows.
     virtual void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) = 0;
-    // The name the system's file search returns for a file specification
-    // (the bare file name of the first match), empty when nothing matches.
-    virtual std::string findFileName(const std::string& spec) = 0;
+    // The name the system's file search returns for a path, wildcards
+    // allowed (the bare file name of the first match), empty when nothing
+    // matches.
+    virtual std::string findFileName(const std::string& pattern) = 0;
 
     // Sound: starts a clip and returns at once; a new clip cuts the old one off.
     virtual void playSound(const std::string& path) = 0;

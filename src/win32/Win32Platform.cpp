@@ -280,9 +280,9 @@ void Win32Platform::shellOpen(const ui::Form& owner, const std::string& file, co
     ShellExecuteA(renderer_.windowOf(owner), "Open", file.c_str(), "", directory.c_str(), SW_SHOWNORMAL);
 }
 
-std::string Win32Platform::findFileName(const std::string& spec) {
+std::string Win32Platform::findFileName(const std::string& pattern) {
     WIN32_FIND_DATAA found;
-    FindHandle search(FindFirstFileA(spec.c_str(), &found));
+    FindHandle search(FindFirstFileA(pattern.c_str(), &found));
     if (!search) return {};
     return found.cFileName;
 }

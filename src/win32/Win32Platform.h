@@ -32,7 +32,7 @@ public:
 
     ShellIcon shellIcon(const std::string& path) override;
     void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) override;
-    std::string findFileName(const std::string& spec) override;
+    std::string findFileName(const std::string& pattern) override;
     std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
                                                    const std::string& name) override;
 

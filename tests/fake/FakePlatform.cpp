@@ -333,9 +333,9 @@ void FakePlatform::shellOpen(const ui::Form& owner, const std::string& file, con
     shellOpens.push_back({owner.name(), file, directory, currentDirectory()});
 }
 
-std::string FakePlatform::findFileName(const std::string& spec) {
-    if (!isOrdinaryFile(spec)) return {};
-    return hostPath(resolve(spec)).filename().string();
+std::string FakePlatform::findFileName(const std::string& pattern) {
+    if (!isOrdinaryFile(pattern)) return {};
+    return hostPath(resolve(pattern)).filename().string();
 }
 
 std::optional<RegistryValue> FakePlatform::queryRegistryValue(RegistryRoot root, const std::string& key,
