@@ -124,8 +124,8 @@ void EnsureSlotTables(Desk& desk, const std::string& installDir) {
 }
 
 void OpenSearch(Desk& desk) {
-    std::string installDir = WritePointer(desk.platform);
-    EnsureSlotTables(desk, installDir);
+    // A window not loaded yet does this in its Load.
+    if (desk.form4.loaded()) EnsureSlotTables(desk, WritePointer(desk.platform));
     desk.form4.show();
 }
 
@@ -272,7 +272,6 @@ void Form4::BeginSearchClick() {
     if (!found.empty()) DeleteIfThere(platform, std::string{found.back(), ':', '\\'} + kBatchFile);
 
     bool stored = StoreSlotTables(platform, installDir, slots.names, slots.paths);
-    platform.setCurrentDirectory(AsDirectory(installDir));
     if (stored)
         platform.messageBox(kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
     else
