@@ -39,17 +39,12 @@ void Renderer::ControlWindow::showValue() {
 
 void Renderer::ControlWindow::loadPicture() {
     const ui::Picture& picture = control.picture();
-    resourceIcon_ = nullptr;
-    fileIcon_.reset();
+    icon_ = nullptr;
     image_.reset();
     switch (picture.kind) {
         case ui::Picture::Kind::Resource:
-            resourceIcon_ = owner.renderer.resourceIcon(picture.source);
-            break;
         case ui::Picture::Kind::IconFile:
-            // Resolved against the current directory now, as the caller expects.
-            fileIcon_.reset(static_cast<HICON>(
-                LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE)));
+            icon_ = owner.renderer.icon(picture, kIconSize, kIconSize);
             break;
         case ui::Picture::Kind::ShellIcon:
             if (control.kind() == ui::ControlKind::PictureBox) buildImage(picture.shell);

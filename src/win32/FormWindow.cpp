@@ -360,9 +360,9 @@ void Renderer::FormWindow::applyIcon() {
             return;
     }
     // An icon that fails to load leaves the window's icon as it was.
-    if (HICON big = renderer.windowIcon(picture, bigX, bigY))
+    if (HICON big = renderer.icon(picture, bigX, bigY))
         SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    if (HICON small = renderer.windowIcon(picture, smallX, smallY))
+    if (HICON small = renderer.icon(picture, smallX, smallY))
         SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 

@@ -168,32 +168,27 @@ HFONT Renderer::font(const ui::Font& f) {
     return fonts_.emplace(key, std::move(made)).first->second.get();
 }
 
-HICON Renderer::resourceIcon(const std::string& name) {
-    auto it = icons_.find(name);
-    if (it != icons_.end()) return it->second.get();
-    int id = ResourceId(name);
-    if (id == 0) return nullptr;
-    IconHandle icon(
-        static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, kIconSize, kIconSize, 0)));
-    if (!icon) return nullptr;
-    return icons_.emplace(name, std::move(icon)).first->second.get();
-}
-
-HICON Renderer::windowIcon(const ui::Picture& picture, int width, int height) {
-    auto key = std::make_tuple(picture.kind, picture.source, width, height);
-    auto it = windowIcons_.find(key);
-    if (it != windowIcons_.end()) return it->second.get();
-    IconHandle icon;
-    if (picture.kind == ui::Picture::Kind::Resource) {
-        if (int id = ResourceId(picture.source))
-            icon.reset(static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, width, height, 0)));
-    } else if (picture.kind == ui::Picture::Kind::IconFile) {
-        icon.reset(static_cast<HICON>(
-            LoadImageA(nullptr, picture.source.c_str(), IMAGE_ICON, width, height, LR_LOADFROMFILE)));
+HICON Renderer::icon(const ui::Picture& picture, int width, int height) {
+    std::string source = picture.source;
+    if (picture.kind == ui::Picture::Kind::IconFile) {
+        // Resolved against the current directory now, as the caller expects.
+        char full[MAX_PATH];
+        DWORD n = GetFullPathNameA(source.c_str(), sizeof full, full, nullptr);
+        if (n > 0 && n < sizeof full) source.assign(full, n);
+    } else if (picture.kind != ui::Picture::Kind::Resource) {
+        return nullptr;
     }
+    auto key = std::make_tuple(picture.kind, source, width, height);
+    auto it = icons_.find(key);
+    if (it != icons_.end()) return it->second.get();
+    IconHandle loaded;
+    if (picture.kind == ui::Picture::Kind::IconFile)
+        loaded.reset(static_cast<HICON>(LoadImageA(nullptr, source.c_str(), IMAGE_ICON, width, height, LR_LOADFROMFILE)));
+    else if (int id = ResourceId(source))
+        loaded.reset(static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, width, height, 0)));
     // A file that is not there yet may be there at the next try.
-    if (!icon) return nullptr;
-    return windowIcons_.emplace(key, std::move(icon)).first->second.get();
+    if (!loaded) return nullptr;
+    return icons_.emplace(key, std::move(loaded)).first->second.get();
 }
 
 void Renderer::create(ui::Form& form) {

@@ -87,13 +87,12 @@ private:
     SIZE designedOuterSize(const ui::Form& form) const;
 
     HFONT font(const ui::Font& f);
-    // A 32 x 32 icon from the program's resources, shared by every control
-    // that shows it; nullptr for a name that is not one of ours.
-    HICON resourceIcon(const std::string& name);
-    // A window icon at one size, from the resources or from a file, loaded
-    // once: the blink swaps two of them ten times a click, and each load
-    // from a file would read and decode it again.
-    HICON windowIcon(const ui::Picture& picture, int width, int height);
+    // An icon from the program's resources or from a file at one size,
+    // loaded once and shared by every window and control that shows it: the
+    // blink swaps two of them ten times a click, and every empty slot shows
+    // the same file. nullptr for a picture of another kind, a name that is
+    // not one of ours or a file that cannot be read.
+    HICON icon(const ui::Picture& picture, int width, int height);
 
     HINSTANCE instance_;
     ScreenDpi dpi_;
@@ -105,8 +104,7 @@ private:
     std::unordered_map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
     std::vector<std::unique_ptr<FormWindow>> unloaded_;
     std::map<std::tuple<std::string, long, bool, bool>, FontHandle> fonts_;
-    std::map<std::string, IconHandle> icons_;
-    std::map<std::tuple<ui::Picture::Kind, std::string, int, int>, IconHandle> windowIcons_;
+    std::map<std::tuple<ui::Picture::Kind, std::string, int, int>, IconHandle> icons_;
 };
 
 }  // namespace quarvel::win32

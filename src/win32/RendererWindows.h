@@ -89,7 +89,7 @@ public:
     // Loads what the current picture needs; a shell icon becomes the box's
     // persistent image, drawn once over the background.
     void loadPicture();
-    HICON pictureIcon() const { return fileIcon_ ? fileIcon_.get() : resourceIcon_; }
+    HICON pictureIcon() const { return icon_; }
     void drawPicture(HDC dc, int x, int y, bool disabled) const;
     bool ownerDrawn() const {
         return control.kind() == ui::ControlKind::CommandButton && control.graphical;
@@ -113,8 +113,7 @@ private:
 
     BrushHandle brush_;
     COLORREF brushColor_ = 0;
-    HICON resourceIcon_ = nullptr;  // owned by the renderer's cache
-    IconHandle fileIcon_;
+    HICON icon_ = nullptr;  // owned by the renderer's cache
     BitmapHandle image_;
     // The picture box is drawn here first and copied to the screen whole, so
     // that a box repainted at every step of a search does not flicker.
