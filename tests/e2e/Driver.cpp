@@ -716,6 +716,16 @@ bool AwaitStartUp(Millis timeout) {
         timeout);
 }
 
+std::string StartDeskInTray(Process& desk, HWND& form, const std::string& exe, const std::string& directory) {
+    desk = StartDeskProcess(exe, directory);
+    if (!desk.running()) return "CreateProcess failed: " + std::to_string(desk.startError());
+    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
+    if (!form) return desk.running() ? "no desk window" : "quarvel.exe ended";
+    if (!AwaitStartUp(30s)) return "start-up does not end";
+    if (IsWindowVisible(form)) return "the desk stays on the screen";
+    return "";
+}
+
 bool ShowFromTray(HWND form, Millis timeout) {
     constexpr UINT kTrayCallback = WM_APP + 1;
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);

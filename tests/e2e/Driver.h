@@ -77,6 +77,10 @@ HWND WaitForVisibleWindow(DWORD pid, const char* cls, const char* title, Millis 
 Process StartDeskProcess(const std::string& exe, const std::string& directory);
 // True once the desk started last has reached its message loop.
 bool AwaitStartUp(Millis timeout);
+// The whole start of a desk: started as above, its window there, its start
+// over and the desk out of sight in the tray. Empty when all went so, else
+// what did not.
+std::string StartDeskInTray(Process& desk, HWND& form, const std::string& exe, const std::string& directory);
 // Brings the desk back as a click on its tray icon does, with the pointer
 // out of the way so that no tooltip covers a slot, and waits until it shows
 // the mode display; true when it did.

@@ -205,13 +205,9 @@ protected:
 
     // A desk started from its install directory, once its start-up is over.
     HWND StartDesk() {
-        desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
-        EXPECT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
-        HWND form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
-        EXPECT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-        if (!form) return nullptr;
-        EXPECT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
-        EXPECT_FALSE(IsWindowVisible(form)) << "the desk stays on the screen";
+        HWND form = nullptr;
+        std::string trouble = StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir);
+        EXPECT_EQ(trouble, "");
         return form;
     }
 };

@@ -57,12 +57,7 @@ protected:
         ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kSlotState));
         ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(SlotLines{})));
         ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(SlotLines{})));
-        desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
-        ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
-        form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
-        ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-        ASSERT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
-        ASSERT_FALSE(IsWindowVisible(form)) << "the desk stays on the screen";
+        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
         ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     }
 

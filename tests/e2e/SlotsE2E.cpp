@@ -117,11 +117,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     ASSERT_TRUE(DeleteIfThere(probeLog));
     SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
 
-    desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
-    ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
-    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
-    ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-    ASSERT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
+    ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
 
     // Back from the tray, so that what the slots show can be seen.

@@ -96,13 +96,9 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
     const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
     ASSERT_TRUE(DeleteIfThere(pointer));
 
-    Process desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
-    ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
-    HWND form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
-    ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-
-    ASSERT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
-    EXPECT_FALSE(IsWindowVisible(form)) << "the desk stays on the screen";
+    Process desk;
+    HWND form = nullptr;
+    ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
 
     {
         SCOPED_TRACE("files");

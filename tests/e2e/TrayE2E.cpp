@@ -81,11 +81,7 @@ protected:
 
         std::vector<HWND> iconsBefore = WineTrayIcons();
         trayIcon = nullptr;
-        desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
-        ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
-        form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
-        ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
-        ASSERT_TRUE(AwaitStartUp(30s)) << "start-up does not end";
+        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
         ASSERT_TRUE(FileExists(pointer));
         for (const char* name : kDataFiles) filesAfterStart[name] = ReadFileBytes(InInstall(name));
 

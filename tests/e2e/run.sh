@@ -22,36 +22,7 @@ for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe tests/e2e/formh
 done
 ensure_packages "${WINE_PACKAGES[@]}" imagemagick
 
-WORK=$(mktemp -d /tmp/quarvel-e2e.XXXXXX)
-PREFIX=$WORK/prefix
-XVFB_PID=
-# shellcheck disable=SC2317  # run by the traps
-cleanup() {
-    local status=$?
-    set +e
-    if [ -d "$PREFIX" ]; then WINEPREFIX=$PREFIX wineserver -k >/dev/null 2>&1; fi
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-# A home of a few files: Wine links the profile folders to it, and the desk's
-# own searches walk them.
-export HOME=$WORK/home
-mkdir -p "$HOME"
-# Sound goes nowhere, but there is a device to play into.
-cat >"$HOME/.asoundrc" <<'EOF'
-pcm.!default { type null }
-ctl.!default { type hw card 0 }
-EOF
-# One locale everywhere, so the ANSI code page Wine picks is the same.
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
+start_scratch_run e2e
 
 # The template is remade when this script's recipe for it changes.
 TEMPLATE_RECIPE=4
@@ -79,17 +50,7 @@ find "$PREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -lname '/*' -exec l
 export WINEPREFIX=$PREFIX
 
 step "starting Xvfb"
-# Xvfb takes the first free display itself and names it once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$WORK/display" ] || { say "e2e: Xvfb did not start"; cat "$WORK/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$WORK/display")
-export DISPLAY
+start_virtual_display
 step "display $DISPLAY"
 
 wineserver -p
