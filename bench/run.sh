@@ -16,22 +16,9 @@ build_windows startup_bench
 build_windows bare_window
 build_windows quarvel
 
-work=$(mktemp -d /tmp/quarvel-bench.XXXXXX)
-export WINEPREFIX=$work/prefix HOME=$work/home
-mkdir -p "$HOME"
-# Sound goes nowhere, as in the tests, but every process has a device to open.
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
-xvfb_pid=
-cleanup() {
-    WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
+start_scratch_run bench
+export WINEPREFIX=$PREFIX
+start_virtual_display 1024x768
 make_prefix "$WINEPREFIX"
 # The bench display has no window manager: unmanaged windows spare every
 # hiding Wine's 2 s wait for one, which the desk's start to the tray would pay.

@@ -113,3 +113,50 @@ install_desk() {
     [ -f "$dest/ecore.dat" ] || printf ' 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$dest/ecore.dat"
     [ -f "$dest/settings.dat" ] || printf ' 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n' >"$dest/settings.dat"
 }
+
+# A scratch run under Wine: $WORK, a folder of its own under /tmp, holding
+# $PREFIX (not made here) and a home of a few files with a sound device that
+# plays into nothing; one locale, so that Wine picks the same code pages;
+# no display but the one start_virtual_display starts. All of it, the
+# prefix's wineserver and the display included, ends with the script.
+start_scratch_run() {
+    WORK=$(mktemp -d "/tmp/quarvel-$1.XXXXXX")
+    PREFIX=$WORK/prefix
+    XVFB_PID=
+    trap end_scratch_run EXIT
+    trap 'exit 130' INT TERM
+    # Wine links the profile folders to this home.
+    export HOME=$WORK/home
+    mkdir -p "$HOME"
+    printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
+    export LC_ALL=C.UTF-8 LANG=C.UTF-8
+    unset DISPLAY WAYLAND_DISPLAY
+}
+
+# shellcheck disable=SC2317  # run by the trap
+end_scratch_run() {
+    local status=$?
+    set +e
+    if [ -d "$PREFIX" ]; then WINEPREFIX=$PREFIX wineserver -k >/dev/null 2>&1; fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    rm -rf "$WORK"
+    exit "$status"
+}
+
+# Starts Xvfb on the first free display (it names it once it is ready) at
+# the size given, 1280x1024 unless told, and exports DISPLAY.
+start_virtual_display() {
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$WORK/display" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$WORK/display" ] || { say "Xvfb did not start"; cat "$WORK/xvfb.log" >&2; return 1; }
+    DISPLAY=:$(head -n1 "$WORK/display")
+    export DISPLAY
+}

@@ -21,23 +21,7 @@ step() { say "install: $*"; }
 [ -f "$CHECK" ] || { step "$CHECK is missing; build the Windows tree first"; exit 2; }
 ensure_packages "${WINE_PACKAGES[@]}" nsis
 
-WORK=$(mktemp -d /tmp/quarvel-install.XXXXXX)
-PREFIX=$WORK/prefix
-XVFB_PID=
-# shellcheck disable=SC2317  # run by the traps
-cleanup() {
-    local status=$?
-    set +e
-    if [ -d "$PREFIX" ]; then WINEPREFIX=$PREFIX wineserver -k >/dev/null 2>&1; fi
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+start_scratch_run install
 trap 'step "stopped: line $LINENO failed"' ERR
 
 step "packaging $BUILD"
@@ -45,15 +29,6 @@ mapfile -t packages < <("$QUARVEL_ROOT/scripts/package" "$BUILD" "$WORK/packages
 INSTALLER=${packages[0]}
 ZIP=${packages[1]}
 
-# A home of its own: Wine links the profile folders to it.
-export HOME=$WORK/home
-mkdir -p "$HOME"
-cat >"$HOME/.asoundrc" <<'EOF'
-pcm.!default { type null }
-ctl.!default { type hw card 0 }
-EOF
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
 # The Start-menu entry would otherwise become a desktop file of the host's.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 export WINEPREFIX=$PREFIX
@@ -61,16 +36,7 @@ step "making a fresh prefix"
 make_prefix "$PREFIX"
 
 step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$WORK/display" ] || { step "Xvfb did not start"; cat "$WORK/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$WORK/display")
-export DISPLAY
+start_virtual_display
 
 WINE_LOG=$WORK/wine.log
 # Runs a Windows program from C:, quietly; its output without the CRs.
