@@ -314,9 +314,13 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     const bool ended = WaitUntil(
         [&] {
             box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms);
+            // Each text is its own message, and the search changes two texts in
+            // one go: only a reading that a second one repeats is one moment.
             Phase now{label(3), label(4), label(5), Clock::now()};
+            const Phase again{label(3), label(4), label(5), now.since};
             // An empty third or fourth text is an answer that did not come.
-            if (!now.label3.empty() && !now.label4.empty() && (phases.empty() || !(phases.back() == now)))
+            if (now == again && !now.label3.empty() && !now.label4.empty() &&
+                (phases.empty() || !(phases.back() == now)))
                 phases.push_back(now);
             const std::string& l3 = phases.empty() ? std::string() : phases.back().label3;
             for (char d : drives) {
