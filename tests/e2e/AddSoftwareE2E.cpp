@@ -42,9 +42,8 @@ int FirstFree(const std::string& library) {
     return 0;
 }
 
-class AddSoftware : public ::testing::Test {
+class AddSoftware : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
     const std::string libraryFile = installDir + R"(\softrcgn.txt)";
     std::string shipped;
 
@@ -124,7 +123,7 @@ TEST_F(AddSoftware, ExplainsItselfAndRefusesWhatItCannotAdd) {
         EXPECT_EQ(Text(PathBox()), "");
         EXPECT_EQ(Text(NameBox()), "");
         Sleep(500);  // painted
-        EXPECT_TRUE(SaveWindowShot(form, Env("QUARVEL_E2E_OUT", ".") + "\\addsoftware.bmp"));
+        EXPECT_TRUE(SaveWindowShot(form, outDir + "\\addsoftware.bmp"));
     }
 
     struct Refusal {

@@ -185,6 +185,17 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 bool DeleteIfThere(const std::string& path);
 
+// Where run.sh put the desk, the test probe and the screenshots; every story's
+// fixture starts from them.
+struct RunPlaces {
+    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
+    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
+    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
+
+    std::string InInstall(const std::string& name) const { return installDir + "\\" + name; }
+    std::optional<std::string> Stored(const std::string& name) const { return ReadFileBytes(InInstall(name)); }
+};
+
 // Pixels copied from the screen, as COLORREF values (0x00BBGGRR), top row first.
 struct Image {
     RECT area{};  // where on the screen they came from

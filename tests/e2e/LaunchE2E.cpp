@@ -74,19 +74,14 @@ std::string Describe(const std::vector<HWND>& windows) {
     return out.empty() ? " none" : out;
 }
 
-class Launch : public ::testing::Test {
+class Launch : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
-    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
-    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
     const std::string probeLog = outDir + R"(\probe-launch.log)";
     // The accessories lie on the drive of the desk's own program.
     const std::string drive = installDir.substr(0, 1);
 
     Process desk;
     HWND form = nullptr;
-
-    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
 
     void TearDown() override {
         EndProbes();

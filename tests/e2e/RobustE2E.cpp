@@ -65,18 +65,12 @@ private:
     HANDLE file_;
 };
 
-class DeskRobust : public ::testing::Test {
+class DeskRobust : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
-    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
-    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
     const std::string probeLog = outDir + R"(\probe-robust.log)";
 
     Process desk;
     HWND form = nullptr;
-
-    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
-    std::optional<std::string> Stored(const char* name) const { return ReadFileBytes(InInstall(name)); }
 
     void TearDown() override {
         EndProbes();

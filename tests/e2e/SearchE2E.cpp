@@ -168,10 +168,8 @@ struct Phase {
     bool operator==(const Phase& o) const { return label3 == o.label3 && label4 == o.label4 && label5 == o.label5; }
 };
 
-class SearchFirstRun : public ::testing::Test {
+class SearchFirstRun : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
-    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
     const std::string drives = Env("QUARVEL_E2E_DRIVES", "CDF");
     const std::vector<std::string> found = Split(Env("QUARVEL_E2E_FOUND"), ';');
     const std::vector<std::string> decoys = Split(Env("QUARVEL_E2E_DECOYS"), ';');
@@ -181,7 +179,6 @@ protected:
 
     Process desk;
 
-    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
     std::string InRoot(char drive, const char* name) const { return std::string{drive, ':', '\\'} + name; }
 
     // The logon entry gone, as a user's `reg delete` leaves it.

@@ -37,17 +37,14 @@ std::string SoundShown(HWND dialog) {
     return view;
 }
 
-class Settings : public ::testing::Test {
+class Settings : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
-    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
     const std::string browserLog = Env("QUARVEL_E2E_BROWSER_LOG");
 
     Process desk;
     HWND form = nullptr;
 
-    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
-    std::optional<std::string> Core() const { return ReadFileBytes(InInstall("ecore.dat")); }
+    std::optional<std::string> Core() const { return Stored("ecore.dat"); }
 
     void TearDown() override { desk.terminate(); }
 

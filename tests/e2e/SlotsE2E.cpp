@@ -27,20 +27,14 @@ std::string SlotState(int currentSlot, int editMode) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
 
-class DeskSlots : public ::testing::Test {
+class DeskSlots : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
-    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
-    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
     const std::string probeLog = outDir + R"(\probe-slots.log)";
     // A program that is there when the desk starts and gone when it is clicked.
     const std::string gone = R"(C:\Tools\Gone\gone.exe)";
 
     Process desk;
     HWND form = nullptr;
-
-    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
-    std::optional<std::string> Stored(const char* name) const { return ReadFileBytes(InInstall(name)); }
 
     void TearDown() override {
         EndProbes();

@@ -51,14 +51,7 @@ RECT Intersect(const RECT& a, const RECT& b) {
     return r;
 }
 
-class DeskStart : public ::testing::Test {
-protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
-    const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
-    const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
-
-    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
-};
+class DeskStart : public ::testing::Test, protected RunPlaces {};
 
 struct StoredSlot {
     int slot;

@@ -53,17 +53,14 @@ bool ShownAtTopCentre(HWND window) {
     return ShownAt(window, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2, 0);
 }
 
-class DeskTray : public ::testing::Test {
+class DeskTray : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
     const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
 
     Process desk;
     HWND form = nullptr;
     HWND trayIcon = nullptr;  // the desk's icon in Wine's tray
     std::map<std::string, std::optional<std::string>> filesAfterStart;
-
-    std::string InInstall(const char* name) const { return installDir + "\\" + name; }
 
     // A fresh set of data files and a desk started on them, once its start-up
     // is over. Icons that a desk ended without a word left in Wine's tray are
