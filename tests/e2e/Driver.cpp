@@ -309,6 +309,18 @@ std::vector<HWND> WineTrayIcons() {
     return icons;
 }
 
+HWND AwaitNewTrayIcon(const std::vector<HWND>& before, Millis timeout) {
+    HWND added = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND icon : WineTrayIcons())
+                if (std::find(before.begin(), before.end(), icon) == before.end()) added = icon;
+            return added != nullptr;
+        },
+        timeout);
+    return added;
+}
+
 RECT RectInParent(HWND child) {
     RECT r{};
     GetWindowRect(child, &r);

@@ -138,6 +138,9 @@ bool TrayIconExists(HWND owner, UINT id);
 // display has no tray: each icon a window that passes its mouse messages on
 // to the icon's owner as the owner's callback.
 std::vector<HWND> WineTrayIcons();
+// Waits for an icon of Wine's tray that is not among `before`; null when none
+// came within `timeout`.
+HWND AwaitNewTrayIcon(const std::vector<HWND>& before, Millis timeout);
 
 // The text of the tooltip that window `form` gave `tool` (a tool whose id is
 // its window handle), read through the memory of the process `form` belongs

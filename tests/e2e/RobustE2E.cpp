@@ -329,7 +329,7 @@ TEST_F(DeskRobust, AClickThatCannotReadAFileNamesItAndOpensNothing) {
         SCOPED_TRACE(c.file);
         Locked lock(InInstall(c.file));
         ASSERT_TRUE(lock.held()) << GetLastError();
-        ASSERT_FALSE(ReadFileBytes(InInstall(c.file))) << "the lock does not stop a read";
+        ASSERT_FALSE(Stored(c.file)) << "the lock does not stop a read";
 
         ASSERT_TRUE(PostPictureClick(Child(form, PictureId(c.slot))));
         EXPECT_EQ(AnswerMessage(10s), InInstall(c.file) + " cannot be read; the slot was not opened.");

@@ -213,7 +213,7 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     ASSERT_FALSE(found.empty()) << "QUARVEL_E2E_FOUND names no program on the test drives";
     ASSERT_GE(drives.size(), 2u) << "the story needs a second drive";
     ASSERT_EQ(drives[0], 'C');
-    std::optional<std::string> library = ReadFileBytes(InInstall("softrcgn.txt"));
+    std::optional<std::string> library = Stored("softrcgn.txt");
     ASSERT_TRUE(library.has_value()) << "no library in " << installDir;
     const std::vector<Record> records = UsedRecords(*library);
     for (const std::string& p : found) {
@@ -258,14 +258,7 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     ASSERT_NE(deskForm, nullptr);
     HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
     ASSERT_NE(search, nullptr) << "a first run shows no search window";
-    HWND trayIcon = nullptr;
-    WaitUntil(
-        [&] {
-            for (HWND icon : WineTrayIcons())
-                if (std::find(iconsBefore.begin(), iconsBefore.end(), icon) == iconsBefore.end()) trayIcon = icon;
-            return trayIcon != nullptr;
-        },
-        5s);
+    HWND trayIcon = AwaitNewTrayIcon(iconsBefore, 5s);
     EXPECT_TRUE(TrayIconExists(deskForm, kTrayId)) << "the desk is not in the tray";
     EXPECT_NE(trayIcon, nullptr) << "Wine's tray shows no icon for the desk";
 
@@ -295,9 +288,9 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         EXPECT_EQ(label(5), kDrivesText);
         EXPECT_EQ(Text(Child(search, CommandId(1))), "Begin Search");
         // Opening the window keeps the slot tables; the missing one is made empty.
-        EXPECT_EQ(ReadFileBytes(InInstall("ipath.dat")), earlier);
-        EXPECT_EQ(ReadFileBytes(InInstall("iprog.dat")), TableFile(SlotLines{}));
-        EXPECT_EQ(ReadFileBytes(InInstall("ecore.dat")), ecore);
+        EXPECT_EQ(Stored("ipath.dat"), earlier);
+        EXPECT_EQ(Stored("iprog.dat"), TableFile(SlotLines{}));
+        EXPECT_EQ(Stored("ecore.dat"), ecore);
     }
 
     // The search, followed from outside: every change of the three texts,
@@ -325,8 +318,8 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
                 if (batchSeen.find(d) == std::string::npos && ReadFileBytes(batchFile) == BatchFor(d)) batchSeen += d;
                 if (d == drives[1] && !listWhenSecondDrive) {
                     listWhenSecondDrive = ReadFileBytes(listFile);
-                    pathsWhileListing = ReadFileBytes(InInstall("ipath.dat"));
-                    ecoreWhileListing = ReadFileBytes(InInstall("ecore.dat"));
+                    pathsWhileListing = Stored("ipath.dat");
+                    ecoreWhileListing = Stored("ecore.dat");
                 }
             }
             return box != nullptr || !desk.running();
@@ -435,10 +428,10 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         EXPECT_FALSE(Has(listed, staleLine)) << "the list of the search cut short was read again";
     }
 
-    EXPECT_EQ(ReadFileBytes(InInstall("ecore.dat")), kSearchDefaults);
+    EXPECT_EQ(Stored("ecore.dat"), kSearchDefaults);
     EXPECT_EQ(total, kTotalFound + std::to_string(matches));
-    std::optional<std::string> pathBytes = ReadFileBytes(InInstall("ipath.dat"));
-    std::optional<std::string> nameBytes = ReadFileBytes(InInstall("iprog.dat"));
+    std::optional<std::string> pathBytes = Stored("ipath.dat");
+    std::optional<std::string> nameBytes = Stored("iprog.dat");
     ASSERT_TRUE(pathBytes && nameBytes);
     std::vector<std::string> pathLines = CrlfLines(*pathBytes), nameLines = CrlfLines(*nameBytes);
     ASSERT_EQ(pathLines.size(), static_cast<size_t>(kSlots));

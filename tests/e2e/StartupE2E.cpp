@@ -95,11 +95,11 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
 
     {
         SCOPED_TRACE("files");
-        EXPECT_EQ(ReadFileBytes(InInstall("settings.dat")), " 30 \r\n 0 \r\n 7 \r\n 0 \r\n 61 \r\n 1 \r\n");
+        EXPECT_EQ(Stored("settings.dat"), " 30 \r\n 0 \r\n 7 \r\n 0 \r\n 61 \r\n 1 \r\n");
         EXPECT_EQ(ReadFileBytes(pointer), installDir + "\\\r\n");
-        EXPECT_EQ(ReadFileBytes(InInstall("ipath.dat")), pathLines);
-        EXPECT_EQ(ReadFileBytes(InInstall("iprog.dat")), nameLines);
-        EXPECT_EQ(ReadFileBytes(InInstall("ecore.dat")), ecore);
+        EXPECT_EQ(Stored("ipath.dat"), pathLines);
+        EXPECT_EQ(Stored("iprog.dat"), nameLines);
+        EXPECT_EQ(Stored("ecore.dat"), ecore);
     }
 
     // What a person sees once the desk is brought back from the tray.

@@ -80,15 +80,9 @@ protected:
         trayIcon = nullptr;
         ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
         ASSERT_TRUE(FileExists(pointer));
-        for (const char* name : kDataFiles) filesAfterStart[name] = ReadFileBytes(InInstall(name));
+        for (const char* name : kDataFiles) filesAfterStart[name] = Stored(name);
 
-        WaitUntil(
-            [&] {
-                for (HWND icon : WineTrayIcons())
-                    if (std::find(iconsBefore.begin(), iconsBefore.end(), icon) == iconsBefore.end()) trayIcon = icon;
-                return trayIcon != nullptr;
-            },
-            5s);
+        trayIcon = AwaitNewTrayIcon(iconsBefore, 5s);
     }
 
     // The tray menu, opened by a right click on the icon.
@@ -124,7 +118,7 @@ protected:
         }
         EXPECT_FALSE(TrayIconExists(form, kTrayId)) << "the tray icon outlives the desk";
         EXPECT_FALSE(FileExists(pointer)) << pointer << " is still there";
-        for (const char* name : kDataFiles) EXPECT_EQ(ReadFileBytes(InInstall(name)), filesAfterStart[name]) << name;
+        for (const char* name : kDataFiles) EXPECT_EQ(Stored(name), filesAfterStart[name]) << name;
     }
 };
 
