@@ -484,7 +484,7 @@ namespace {
 
 static_assert(kTrayFlags == (NIF_MESSAGE | NIF_ICON | NIF_TIP));
 #ifndef _WIN64
-// On 32-bit Windows the record is exactly the 88 bytes TrayRecordBytes lays out.
+// On 32-bit Windows the first-version record is 88 bytes, its tip field at byte 24.
 static_assert(NOTIFYICONDATAA_V1_SIZE == 88 && offsetof(NOTIFYICONDATAA, szTip) == 24);
 #endif
 

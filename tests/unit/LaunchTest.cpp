@@ -91,6 +91,29 @@ TEST_F(Launchers, TheBoxRaisesWhatIsTypedAndStartsItOnEnter) {
     EXPECT_EQ(form1().Text1.text(), "NOSUCH");
 }
 
+TEST_F(Launchers, TheBoxNeverRaisesHalfOfATwoByteCharacter) {
+    // Code page 932: a katakana letter whose trail byte is the byte of "a".
+    os.leadBytes = {0x83};
+    start();
+    type("dir \x83\x61" "b");
+    EXPECT_EQ(form1().Text1.text(), "DIR \x83\x61" "B");
+}
+
+TEST_F(Launchers, ATypedCommandStartsFromTheInstallDirectoryWhateverASlotStarted) {
+    // A bare name is looked for in the current directory before the
+    // system's: were it a slot program's folder, a notepad.exe lying there
+    // would start instead of the system's.
+    os.put("C:\\Tools\\Edit\\notepad.exe", "MZ");
+    start();
+    click(7);
+    type("notepad\r");
+    ASSERT_EQ(os.started.size(), 2u);
+    EXPECT_EQ(os.started[0].currentDirectory, "C:\\Tools\\Edit");
+    EXPECT_EQ(os.started[1].commandLine, "NOTEPAD");
+    EXPECT_EQ(os.started[1].currentDirectory, "C:\\Quarvel");
+    EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
+}
+
 TEST_F(Launchers, BrowseShowsThePathThroughThePauseThenStartsItQuoted) {
     start();
     form1().Text1.setText("KEPT");
