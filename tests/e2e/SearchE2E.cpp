@@ -358,9 +358,11 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
             }
         }
         EXPECT_EQ(batchSeen, drives) << "each drive's batch: its letter, then the listing into " << listFile;
-        // What the listings wrote is not the slots' business until the end.
+        // What the listings wrote is not the slots' business until the end,
+        // nor are the settings reset before every drive has been listed: a
+        // listing that fails leaves both as they were.
         EXPECT_EQ(pathsWhileListing, earlier) << "the slot tables changed before the search wrote its results";
-        EXPECT_EQ(ecoreWhileListing, kSearchDefaults);
+        EXPECT_EQ(ecoreWhileListing, ecore) << "the settings were reset before every drive was listed";
     }
 
     // What the user sees now: the search window at 100 % behind the message.
