@@ -195,6 +195,8 @@ TEST_F(DeskFaults, ASlotsProgramStartsWithTheDefaultErrorModeInItsOwnFolderAndTh
     // starter's mode on unless it asks for the default; Wine starts every
     // program with 0, so here only Windows can tell the two apart.
     EXPECT_EQ(starts[0].errorMode, 0) << "the program inherits the desk's error mode";
+    // The probe logs its start before it makes the window that closes it.
+    EXPECT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowA("QuarvelProbe", "Quarvel Probe")); }, 10s));
     EndProbes();
 
     EXPECT_TRUE(MoveFileA(folder.c_str(), moved.c_str()))
@@ -259,14 +261,17 @@ TEST_F(DeskFaults, AddSoftwaresBoxIsOwnedByItAndASecondClickWhileItIsOpenAddsNot
     Sleep(2000);
     EXPECT_EQ(VisibleWindows(desk.id(), "#32770").size(), 1u) << "the second click brought a message of its own";
 
-    // Every box answered, the first last.
+    // Every open box answered, the newest first.
     for (HWND open = nullptr; (open = AwaitMessageBox(1s)) != nullptr;) {
         PostButtonClick(Child(open, IDOK));
         WaitUntil([&] { return !IsWindow(open) || !IsWindowVisible(open); }, 5s);
     }
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(add) || !IsWindowVisible(add); }, 5s))
         << "\"Add Software\" stays open after its box";
-    EXPECT_EQ(ReadFileBytes(libraryFile), withRecord) << "the library does not hold the record once";
+    const std::optional<std::string> library = ReadFileBytes(libraryFile);
+    const std::vector<std::string> records = CrlfLines(library.value_or(""));
+    EXPECT_EQ(std::count(records.begin(), records.end(), path), 1) << "times the library holds the record";
+    EXPECT_TRUE(library == withRecord) << "the library is not the shipped one with the record added";
     EXPECT_TRUE(desk.running());
 }
 
@@ -284,7 +289,11 @@ TEST_F(DeskFaults, AnEcoreThatCannotBeReadAtStartIsNoFirstRun) {
 
     desk = StartDeskProcess(InInstall("quarvel.exe"), installDir);
     ASSERT_TRUE(desk.running()) << "CreateProcess failed: " << desk.startError();
-    const std::string said = AnswerMessage(30s);
+    // Raised while the desk is still out of sight: a box of its own.
+    HWND box = AwaitMessageBox(30s);
+    ASSERT_NE(box, nullptr) << "the desk does not say that it cannot read the file";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the box is owned by a window the user cannot see";
+    const std::string said = AnswerMessage(0ms);
     const std::string head = InInstall("ecore.dat") + " cannot be read";
     EXPECT_EQ(said.substr(0, head.size()), head) << said;
     form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
