@@ -62,3 +62,6 @@ done
 [ "$(wc -l <"$desk_dir/ipath.dat")" -eq 82 ] || { say "bench: fewer than 82 programs to fill the slots"; exit 1; }
 wine "$QUARVEL_ROOT/build/win32/startup_bench.exe" 'C:\bench\desk\quarvel.exe' \
     "$(winepath -w "$QUARVEL_ROOT/build/win32/bare_window.exe")" 'C:\bench\desk' </dev/null
+
+# The application search on a drive of 150,000 files, in a prefix of its own.
+"$QUARVEL_ROOT/bench/search.sh"
