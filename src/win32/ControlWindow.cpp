@@ -174,7 +174,6 @@ void Renderer::ControlWindow::focusChanged(bool focused) {
     if (owner.focusCuesShown()) owner.showFocusTip(*this);
     // A screen reader reads out what took the focus.
     NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
-    Run(control.onFocus);
 }
 
 void Renderer::ControlWindow::drawDrawings(HDC dc) {

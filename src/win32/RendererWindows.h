@@ -147,6 +147,8 @@ public:
 
     void build();
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
+    // The controls' windows, made once: at the first show, or before it.
+    void prepareControls() { createControls(); }
 
     void applyVisible();
     void applyWindowState();
