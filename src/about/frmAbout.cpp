@@ -94,7 +94,7 @@ frmAbout::frmAbout(Desk& desk)
     Label2.setCaption(QUARVEL_MAKER_HOST);
     Label2.foreColor = kBlue;
     Label2.font = {"MS Sans Serif", 8.25, true, true};
-    Label2.onClick = [this] { ShowWebPage(desk_.platform, MakerPage("")); };
+    Label2.onClick = [this] { ShowWebPage(desk_.platform, *this, MakerPage("")); };
     cmdOK.setCaption("OK");
     cmdOK.setTooltip("Exit About");
     cmdOK.isDefault = true;
@@ -127,8 +127,8 @@ void frmAbout::StartSysInfo() {
     Platform& platform = desk_.platform;
     // A path from the registry may hold blanks: it is started quoted.
     auto start = [&](const std::string& program) {
-        if (platform.startProcess('"' + program + '"', ShowCommand::Normal) != 0)
-            platform.messageBox(kUnavailable, kDeskCaption, MessageBoxKind::Ok);
+        if (platform.startProcess('"' + program + '"', ShowCommand::Normal, ProgramInstallDir(platform)) != 0)
+            platform.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
     };
     std::string path;
     if (GetKeyValue(platform, RegistryRoot::LocalMachine, kMsinfoKey, "PATH", path)) return start(path);
@@ -136,7 +136,7 @@ void frmAbout::StartSysInfo() {
     if (GetKeyValue(platform, RegistryRoot::LocalMachine, kMsinfoLocationKey, "MSINFO", folder) &&
         platform.isOrdinaryFile(folder + "\\MSINFO32.EXE"))
         return start(folder + "\\MSINFO32.EXE");
-    platform.messageBox(kUnavailable, kDeskCaption, MessageBoxKind::Ok);
+    platform.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
 }
 
 }  // namespace quarvel

@@ -39,7 +39,9 @@ Desk::Desk(Platform& p, ui::WindowHost& h)
 
     form1.Command13.onClick = [this] { OpenHelp(*this); };
     form1.mnuQuarvelHelp.onClick = [this] { OpenHelp(*this); };
-    auto page = [this](const char* path) { return [this, path] { ShowWebPage(platform, MakerPage(path)); }; };
+    auto page = [this](const char* path) {
+        return [this, path] { ShowWebPage(platform, form1, MakerPage(path)); };
+    };
     form1.Command14.onClick = page(kProductHelpPath);
     form1.mnuinthelp.onClick = page(kProductHelpPath);
     form1.mnuintquarvelhlp.onClick = page(kProductHelpPath);
@@ -51,9 +53,14 @@ Desk::Desk(Platform& p, ui::WindowHost& h)
     form1.mnuAbout.onClick = [this] { about.show(); };
 }
 
-void Desk::sayOnce(const std::string& text) {
+void Desk::start() {
+    if (!platform.claimDesk()) return platform.endProgram();
+    form1.load();
+}
+
+void Desk::sayOnce(const ui::Form& owner, const std::string& text) {
     if (!said_.insert(text).second) return;
-    platform.messageBox(text, kDeskCaption, MessageBoxKind::OkExclamation);
+    platform.messageBox(owner, text, kDeskCaption, MessageBoxKind::OkExclamation);
 }
 
 }  // namespace quarvel

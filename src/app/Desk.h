@@ -24,12 +24,14 @@ public:
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
 
-    // Loading the desk window is the whole start-up.
-    void start() { form1.load(); }
+    // Loading the desk window is the whole start-up, unless a desk runs
+    // already: that one comes up instead, and this one ends untouched.
+    void start();
 
-    // Says a text once a run: a file the desk cannot read or save is named
-    // the first time it matters, not again at every click after it.
-    void sayOnce(const std::string& text);
+    // Says a text once a run, in a box owned by `owner`: a file the desk
+    // cannot read or save is named the first time it matters, not again at
+    // every click after it.
+    void sayOnce(const ui::Form& owner, const std::string& text);
 
     Platform& platform;
     ui::WindowHost& host;

@@ -9,12 +9,12 @@ namespace {
 
 enum class Stored { Yes, No, Raised };
 
-Stored Store(Platform& platform, RegistryRoot root, const std::string& key, const std::string& name,
-             const std::string& data) {
+Stored Store(Platform& platform, const ui::Form& owner, RegistryRoot root, const std::string& key,
+             const std::string& name, const std::string& data) {
     try {
         return platform.setRegistryString(root, key, name, data) == 0 ? Stored::Yes : Stored::No;
     } catch (const RaisedError& error) {
-        platform.messageBox(RaisedErrorMessage(error), kDeskCaption, MessageBoxKind::Ok);
+        platform.messageBox(owner, RaisedErrorMessage(error), kDeskCaption, MessageBoxKind::Ok);
         return Stored::Raised;
     }
 }
@@ -26,19 +26,16 @@ std::string RaisedErrorMessage(const RaisedError& error) {
     return "ERROR #" + number + " : " + error.description + "\rPlease Exit and try again.";
 }
 
-bool WriteRegString(Platform& platform, RegistryRoot root, const std::string& key, const std::string& name,
-                    const std::string& data) {
-    return Store(platform, root, key, name, data) == Stored::Yes;
+bool WriteRegString(Platform& platform, const ui::Form& owner, RegistryRoot root, const std::string& key,
+                    const std::string& name, const std::string& data) {
+    return Store(platform, owner, root, key, name, data) == Stored::Yes;
 }
 
-void WriteAutostart(Platform& platform) {
+void WriteAutostart(Platform& platform, const ui::Form& owner) {
     // Quoted: unquoted, "C:\Program Files\Quarvel\quarvel.exe" would have
     // Windows try C:\Program.exe first.
     std::string data = '"' + ProgramInstallDir(platform) + kProgramFile + '"';
-    // Current Windows lets only administrators write the machine's Run key;
-    // each user's own is read at their logon just the same.
-    if (Store(platform, RegistryRoot::LocalMachine, kRunKey, kRunValueName, data) == Stored::No)
-        Store(platform, RegistryRoot::CurrentUser, kRunKey, kRunValueName, data);
+    Store(platform, owner, RegistryRoot::CurrentUser, kRunKey, kRunValueName, data);
 }
 
 }  // namespace quarvel

@@ -11,16 +11,22 @@ namespace quarvel {
 inline constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const char* kRunValueName = "Quarvel";
 
+namespace ui {
+class Form;
+}
+
 // Stores one text value, creating the key when it is not there. True when
-// the value was stored; a raised failure is shown in a message first.
-bool WriteRegString(Platform& platform, RegistryRoot root, const std::string& key, const std::string& name,
-                    const std::string& data);
+// the value was stored; a raised failure is shown in a message, owned by
+// `owner`, first.
+bool WriteRegString(Platform& platform, const ui::Form& owner, RegistryRoot root, const std::string& key,
+                    const std::string& name, const std::string& data);
 
 // The message for a failure the registry raised.
 std::string RaisedErrorMessage(const RaisedError& error);
 
-// The desk's own entry: its quoted program path, machine-wide, or for this
-// user when the machine's key may not be written.
-void WriteAutostart(Platform& platform);
+// The desk's own entry: its quoted program path, for this user. Never the
+// machine's key: that one runs at every user's logon, administrators' too,
+// and the path lies in a folder this user can write.
+void WriteAutostart(Platform& platform, const ui::Form& owner);
 
 }  // namespace quarvel

@@ -4,6 +4,7 @@
 #include "desk/Autostart.h"
 #include "desk/Shutdown.h"
 #include "desk/Tray.h"
+#include "search/Form4.h"
 #include "voice/Voice.h"
 
 namespace quarvel {
@@ -58,11 +59,11 @@ void Button(ui::CommandButton& b, const char* caption, const char* tooltip,
 
 }  // namespace
 
-bool StartReported(Platform& platform, const std::string& commandLine, ShowCommand show,
-                   const std::string& shown) {
-    unsigned long error = platform.startProcess(commandLine, show);
+bool StartReported(Platform& platform, const ui::Form& owner, const std::string& commandLine, ShowCommand show,
+                   const std::string& workingDirectory, const std::string& shown) {
+    unsigned long error = platform.startProcess(commandLine, show, workingDirectory);
     if (error == 0) return true;
-    platform.messageBox("Cannot start " + shown + "\r\n" + platform.describeError(error), kDeskCaption,
+    platform.messageBox(owner, "Cannot start " + shown + "\r\n" + platform.describeError(error), kDeskCaption,
                         MessageBoxKind::OkExclamation);
     return false;
 }
@@ -207,9 +208,16 @@ void Form1::ShowEditMode() { ShowMode("EDIT", "CLICK ICON TO EDIT"); }
 
 void Form1::Load() {
     Platform& platform = desk_.platform;
+    // Every data file is named from the program's folder: without a name for
+    // it the desk could read nothing and save nothing.
+    if (platform.programDirectory().empty()) {
+        platform.messageBox(*this, kUnnamedFolderMessage, kDeskCaption, MessageBoxKind::OkExclamation);
+        return platform.endProgram();
+    }
 
     std::string installDir = WritePointer(platform);
     RemoveUnfinishedWrites(platform, installDir);
+    RemoveUnfinishedSearch(platform, installDir);
 
     Loaded<CoreSettings> core = ReadCoreSettings(platform, installDir);
     if (core.status == ReadStatus::Missing) {
@@ -220,25 +228,23 @@ void Form1::Load() {
         for (int n = 1; n <= kSlotCount; ++n)
             if (!paths.value[n].empty()) core.value.FirstRunDone = 1;
         if (!WriteCoreSettings(platform, installDir, core.value))
-            desk_.sayOnce(CannotSaveMessage(installDir + kCoreFile));
+            desk_.sayOnce(*this, CannotSaveMessage(installDir + kCoreFile));
     } else if (!core.writable()) {
-        desk_.sayOnce(CannotReadMessage(installDir + kCoreFile));
+        desk_.sayOnce(*this, CannotReadMessage(installDir + kCoreFile));
     }
     if (IsSet(core.value.VoiceOn)) Voice(platform, installDir, core.value).PlayClip(clips::kIntro);
     // A first run: the desk will start at every logon, and the search window
-    // comes up modeless while the desk starts as usual behind it.
-    if (core.value.FirstRunDone < 1) {
-        WriteAutostart(platform);
+    // comes up modeless while the desk starts as usual behind it. Only the
+    // file itself says so: one that cannot be read stands for settings the
+    // user has, and a search would reset them and every slot.
+    if (core.writable() && core.value.FirstRunDone < 1) {
+        WriteAutostart(platform, *this);
         desk_.form4.show();
     }
 
     // Shown minimised as designed; Resize sends it to the tray at once.
     show();
-    // Without a tray icon the desk would be out of reach: it stays on the screen.
-    if (!platform.addTrayIcon(*this)) {
-        setWindowState(ui::WindowState::Normal);
-        show();
-    }
+    if (!platform.addTrayIcon(*this)) ShowWithoutTray();
 
     ChangeDirectory(platform, installDir);
     Loaded<SlotState> state = ReadSlotState(platform, installDir);
@@ -250,14 +256,19 @@ void Form1::Load() {
     for (int n = 1; n <= kSlotCount; ++n)
         slot(n).setTooltip(names.value[n].empty() ? kEmptyTooltip : names.value[n]);
     for (auto [readable, file] : {std::pair{paths.writable(), kPathsFile}, {names.writable(), kNamesFile}})
-        if (!readable) desk_.sayOnce(CannotReadMessage(installDir + file));
+        if (!readable) desk_.sayOnce(*this, CannotReadMessage(installDir + file));
 
     state.value.EditMode = 0;
     if (!state.writable())
-        desk_.sayOnce(CannotReadMessage(installDir + kSettingsFile));
+        desk_.sayOnce(*this, CannotReadMessage(installDir + kSettingsFile));
     else if (!WriteSlotState(platform, installDir, state.value))
-        desk_.sayOnce(CannotSaveMessage(installDir + kSettingsFile));
+        desk_.sayOnce(*this, CannotSaveMessage(installDir + kSettingsFile));
     ShowNormalMode();
+}
+
+void Form1::ShowWithoutTray() {
+    setWindowState(ui::WindowState::Normal);
+    show();
 }
 
 void Form1::Resize() {
@@ -285,6 +296,8 @@ void Form1::TrayNotify(std::uint32_t mouseMessage) {
     }
 }
 
-void Form1::TaskbarCreated() { desk_.platform.addTrayIcon(*this); }
+void Form1::TaskbarCreated() {
+    if (!desk_.platform.addTrayIcon(*this)) ShowWithoutTray();
+}
 
 }  // namespace quarvel

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "launch/OpenProgram.h"
 #include "store/DataFiles.h"
 #include "ui/Ui.h"
 
@@ -14,10 +15,17 @@ class Desk;
 inline constexpr const char* kDeskCaption = "Quar-vel";
 inline constexpr const char* kEmptyTooltip = "Empty";
 
-// Starts a command line; a start that fails is reported in a message that
-// names `shown` (the program or command as the user knows it) and the reason.
-bool StartReported(Platform& platform, const std::string& commandLine, ShowCommand show,
-                   const std::string& shown);
+// What the desk says when its own folder cannot be named to the system.
+inline constexpr const char* kUnnamedFolderMessage =
+    "Quarvel cannot use the folder it is installed in: the folder's name holds letters that this "
+    "system's code page cannot show, and the drive keeps no short name for it. Install Quarvel in a "
+    "folder named in this system's letters.";
+
+// Starts a command line in `workingDirectory`; a start that fails is reported
+// in a message, owned by `owner`, that names `shown` (the program or command
+// as the user knows it) and the reason.
+bool StartReported(Platform& platform, const ui::Form& owner, const std::string& commandLine, ShowCommand show,
+                   const std::string& workingDirectory, const std::string& shown);
 
 class Form1 : public ui::Form {
 public:
@@ -33,6 +41,7 @@ public:
     ui::CommandButton Command13, Command14, Command16, Command9;
     ui::Label Label1;
     ui::TextBox Text1;
+    OpenProgramCase Text1Case;
     ui::CommandButton Command1;
 
     ui::Menu &mnuFile, &mnuApp, &mnuSound, &mnuUnloadquarvel;
@@ -54,12 +63,16 @@ public:
     void Unload() override;
     void TrayNotify(std::uint32_t mouseMessage) override;
     void TaskbarCreated() override;
+    // A later start of the program: the desk comes up as a tray click brings it.
+    void AnotherStart() override { ShowAndPlace(); }
 
     // Shows the desk in front, at the top centre of the screen.
     void ShowAndPlace();
 
 private:
     void ShowMode(const char* word, const char* hint);
+    // Without a tray icon the desk would be out of reach: it stays on the screen.
+    void ShowWithoutTray();
     Desk& desk_;
     std::array<std::unique_ptr<ui::PictureBox>, kSlotCount> slots_;
 };

@@ -4,14 +4,6 @@
 
 namespace quarvel {
 
-namespace {
-
-void Put32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
-
 std::array<char, 64> TrayTipField() {
     std::array<char, 64> tip;
     tip.fill(' ');
@@ -19,19 +11,6 @@ std::array<char, 64> TrayTipField() {
     std::memcpy(tip.data(), kTrayTip, n);
     tip[n] = '\0';
     return tip;
-}
-
-std::array<std::uint8_t, 88> TrayRecordBytes(std::uint32_t window, std::uint32_t icon) {
-    std::array<std::uint8_t, 88> r{};
-    Put32(&r[0], 88);
-    Put32(&r[4], window);
-    Put32(&r[8], kTrayIconId);
-    Put32(&r[12], kTrayFlags);
-    Put32(&r[16], kTrayCallbackMessage);
-    Put32(&r[20], icon);
-    std::array<char, 64> tip = TrayTipField();
-    std::memcpy(&r[24], tip.data(), tip.size());
-    return r;
 }
 
 TrayAction DecodeTrayNotification(std::uint32_t mouseMessage) {

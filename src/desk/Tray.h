@@ -18,13 +18,9 @@ inline constexpr std::uint32_t kTrayIconId = 1;
 // A message, an icon and a tip.
 inline constexpr std::uint32_t kTrayFlags = 1 | 2 | 4;
 
-// The record's 64-byte tip: the text, one NUL, then blanks to the end.
+// The first-version record's 64-byte tip: the text, one NUL, then blanks
+// to the end of the field.
 std::array<char, 64> TrayTipField();
-
-// The first-version NOTIFYICONDATA, 88 bytes: size, window, id, flags
-// (message, icon, tip), callback message, icon, and the tip in 64 bytes: the
-// text, one NUL, then blanks to the end of the field.
-std::array<std::uint8_t, 88> TrayRecordBytes(std::uint32_t window, std::uint32_t icon);
 
 enum class TrayAction { None, ShowAndPlace, Show, Menu };
 

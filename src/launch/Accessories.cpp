@@ -13,7 +13,7 @@ void LaunchAccessory(Desk& desk, const Accessory& accessory) {
     // On the drive of the desk's own program, wherever Windows itself lies.
     std::string path = ProgramInstallDir(platform).substr(0, 1) + accessory.path;
     WaitSeconds(platform, 1.5);
-    StartReported(platform, '"' + path + '"', ShowCommand::Maximized, path);
+    StartReported(platform, desk.form1, '"' + path + '"', ShowCommand::Maximized, installDir, path);
 }
 
 }  // namespace quarvel

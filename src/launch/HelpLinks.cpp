@@ -9,10 +9,10 @@ namespace quarvel {
 std::string MakerPage(const char* path) { return std::string("http://") + QUARVEL_MAKER_HOST + path; }
 
 void OpenHelp(Desk& desk) {
-    // The help file lies in the install directory; a slot's start may have
-    // left its program's folder current.
-    LocateInstallDir(desk.platform);
-    OpenDocument(desk.platform, desk.form1, kHelpFile);
+    // By its full name: a bare one would be looked for in whatever folder is
+    // current, which is not the install directory when the desk lives on
+    // another drive than the one it was started from.
+    OpenDocument(desk.platform, desk.form1, LocateInstallDir(desk.platform) + kHelpFile);
 }
 
 }  // namespace quarvel

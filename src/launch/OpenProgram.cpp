@@ -6,16 +6,34 @@
 
 namespace quarvel {
 
+bool OpenProgramCase::raise(Platform& platform, char& key) {
+    // A two-byte character arrives as its lead byte, then its trail byte;
+    // either raised alone would become another character (a trail byte may
+    // well look like a small Latin letter).
+    if (trailNext_) {
+        trailNext_ = false;
+        return false;
+    }
+    if (platform.isLeadByte(key)) {
+        trailNext_ = true;
+        return false;
+    }
+    key = platform.upperCase(std::string(1, key))[0];
+    return true;
+}
+
 void OpenProgramKeyPress(Desk& desk, char& key) {
     Platform& platform = desk.platform;
-    key = platform.upperCase(std::string(1, key))[0];
+    desk.form1.Text1Case.raise(platform, key);
     if (key != '\r') return;
     ui::TextBox& box = desk.form1.Text1;
     std::string command = box.text();
     if (command.empty()) return;
-    // Running what the user typed is the job: it starts as it stands. A
-    // command that fails stays in the box to be put right.
-    if (!StartReported(platform, command, ShowCommand::Normal, command)) return;
+    // Running what the user typed is the job: it starts as it stands, from
+    // the install directory. A command that fails stays in the box to be
+    // put right.
+    if (!StartReported(platform, desk.form1, command, ShowCommand::Normal, LocateInstallDir(platform), command))
+        return;
     box.setText("");
     box.refresh();
 }
@@ -31,7 +49,7 @@ void OpenProgramBrowse(Desk& desk) {
     std::string installDir = LocateInstallDir(platform);
     Voice(platform, installDir, ReadCoreSettings(platform, installDir).value).PlayVoice(clips::kStartingProgram);
     WaitSeconds(platform, 1.5);
-    if (!StartReported(platform, '"' + *chosen + '"', ShowCommand::Normal, *chosen)) return;
+    if (!StartReported(platform, desk.form1, '"' + *chosen + '"', ShowCommand::Normal, installDir, *chosen)) return;
     box.setText("");
     box.refresh();
 }

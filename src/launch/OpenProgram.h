@@ -12,6 +12,19 @@ namespace ui {
 class Form;
 }
 
+// The box's capitals, key by key, in the system's own case rules. It keeps
+// whether the next byte finishes a two-byte character, which is never
+// raised: in a double-byte code page either half raised alone is another
+// character.
+class OpenProgramCase {
+public:
+    // Raises the key where it is a whole character; true when it was one.
+    bool raise(Platform& platform, char& key);
+
+private:
+    bool trailNext_ = false;
+};
+
 // A key typed into the box: raised to its capital; Enter starts the box's
 // command line as typed.
 void OpenProgramKeyPress(Desk& desk, char& key);

@@ -12,7 +12,8 @@ using ui::Rect;
 
 constexpr ui::Color kRed = 0x000000FF;
 constexpr const char* kNotSet = "http://";
-constexpr const char* kOpener = "rundll32.exe url.dll,FileProtocolHandler ";
+constexpr const char* kOpenerProgram = "rundll32.exe";
+constexpr const char* kOpenerArguments = " url.dll,FileProtocolHandler ";
 constexpr const char* kNoUrl = "Please supply a URL";
 constexpr const char* kUnstorable =
     "A web address cannot hold a double quote: it would not read back whole. Nothing was saved.";
@@ -21,8 +22,13 @@ constexpr const char* kUnstorable =
 
 bool IsPageSet(const std::string& address) { return !address.empty() && address != kNotSet; }
 
-void ShowWebPage(Platform& platform, const std::string& address) {
-    StartReported(platform, kOpener + address, ShowCommand::Normal, kOpener + address);
+std::string WebPageCommand(Platform& platform, const std::string& address) {
+    return '"' + platform.systemDirectory() + '\\' + kOpenerProgram + '"' + kOpenerArguments + address;
+}
+
+void ShowWebPage(Platform& platform, const ui::Form& owner, const std::string& address) {
+    std::string command = WebPageCommand(platform, address);
+    StartReported(platform, owner, command, ShowCommand::Normal, ProgramInstallDir(platform), command);
 }
 
 WebPageDialog::WebPageDialog(Desk& desk, const char* name, const char* caption, const char* saveTooltip,
@@ -67,26 +73,26 @@ void WebPageDialog::SaveClick() {
     std::string address = Text1.text();
     if (!IsPageSet(address)) {
         Voice(platform, installDir, core.value).PlayError(clips::kNoUrl);
-        platform.messageBox(kNoUrl, kDeskCaption, MessageBoxKind::Ok);
+        platform.messageBox(*this, kNoUrl, kDeskCaption, MessageBoxKind::Ok);
         return;
     }
     if (!TextStoresWhole(address)) {
-        platform.messageBox(kUnstorable, kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.messageBox(*this, kUnstorable, kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     // Written back from a file that failed to read, ecore.dat would lose the user's settings.
     if (!core.writable()) {
-        platform.messageBox(installDir + kCoreFile + " cannot be read; the address was not saved.", kDeskCaption,
-                            MessageBoxKind::OkExclamation);
+        platform.messageBox(*this, installDir + kCoreFile + " cannot be read; the address was not saved.",
+                            kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     core.value.*page_ = address;
     if (!WriteCoreSettings(platform, installDir, core.value)) {
-        platform.messageBox(installDir + kCoreFile + " cannot be written; the address was not saved.",
+        platform.messageBox(*this, installDir + kCoreFile + " cannot be written; the address was not saved.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
-    ShowWebPage(platform, address);
+    ShowWebPage(platform, *this, address);
     unload();
 }
 
@@ -105,7 +111,7 @@ void OpenDefaultPage(Desk& desk, WebPageDialog& dialog, PageValue page) {
         dialog.show();
         return;
     }
-    ShowWebPage(platform, address);
+    ShowWebPage(platform, desk.form1, address);
 }
 
 }  // namespace quarvel

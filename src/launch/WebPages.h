@@ -18,10 +18,15 @@ using PageValue = std::string CoreSettings::*;
 // Empty, or the "http://" a new ecore.dat starts with, is no address.
 bool IsPageSet(const std::string& address);
 
-// Hands the address to the browser, as it stands, on rundll32's command
-// line: no shell reads it, so nothing in it starts anything else. A start
-// that fails is reported.
-void ShowWebPage(Platform& platform, const std::string& address);
+// Hands the address to the browser, as it stands, on the command line of
+// the system's own rundll32, named by its full path: no shell reads it, so
+// nothing in it starts anything else, and no rundll32.exe lying in some
+// other folder runs in its place. A start that fails is reported in a
+// message owned by `owner`.
+void ShowWebPage(Platform& platform, const ui::Form& owner, const std::string& address);
+
+// The command line that opens an address in the default browser.
+std::string WebPageCommand(Platform& platform, const std::string& address);
 
 class WebPageDialog : public ui::Form {
 public:

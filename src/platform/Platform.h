@@ -66,8 +66,12 @@ public:
     // True for an ordinary file: not a folder, not hidden, not a system file.
     virtual bool isOrdinaryFile(const std::string& name) = 0;
     virtual bool deleteFile(const std::string& name) = 0;
-    // The directory that holds the running program file, without a trailing backslash.
+    // The directory that holds the running program file, without a trailing
+    // backslash, in the ANSI code page: its short name where its own name
+    // holds letters outside that code page, and empty when it has none.
     virtual std::string programDirectory() = 0;
+    // The system's own folder ("C:\WINDOWS\system32"), where its tools lie.
+    virtual std::string systemDirectory() = 0;
     // The current directory of the current drive, as a full path ("C:\x").
     virtual std::string currentDirectory() = 0;
     // Makes a directory current and its drive the current drive.
@@ -76,21 +80,30 @@ public:
     // remembers, leaving the current drive as it is.
     virtual bool setDriveDirectory(char drive, const std::string& path) = 0;
 
-    // Processes. Returns 0 when the program started, else the system's error code.
-    virtual unsigned long startProcess(const std::string& commandLine, ShowCommand show) = 0;
+    // Processes. Starts a command line in the working folder given, never the
+    // desk's own current directory by default, and with the system's default
+    // error mode, so that the started program reports its own missing DLLs.
+    // Returns 0 when the program started, else the system's error code.
+    virtual unsigned long startProcess(const std::string& commandLine, ShowCommand show,
+                                       const std::string& workingDirectory) = 0;
     virtual std::string describeError(unsigned long code) = 0;
     // Runs a batch file by the system's own command interpreter in a hidden
     // window, started in `startDirectory`, and waits for its end while window
-    // messages are handled. One still running after the bound is ended. The
-    // program's own current directory is left alone: a handler run inside
-    // the wait may change it, and the listing must not follow.
+    // messages are handled. One still running after the bound is ended, and
+    // so is one still running when the desk ends. The program's own current
+    // directory is left alone: a handler run inside the wait may change it,
+    // and the listing must not follow.
     virtual BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
                               double boundSeconds) = 0;
 
-    // Code pages: the command interpreter writes in the OEM code page, the
-    // data files hold ANSI text. Upper case is the ANSI code page's own.
+    // Code pages: the command interpreter reads and writes the OEM code page,
+    // the data files hold ANSI text. Upper case is the ANSI code page's own.
     virtual std::string oemToAnsi(const std::string& text) = 0;
+    // Nothing when a character of the text has no counterpart in the OEM code page.
+    virtual std::optional<std::string> ansiToOem(const std::string& text) = 0;
     virtual std::string upperCase(const std::string& text) = 0;
+    // The first byte of a two-byte character of the ANSI code page.
+    virtual bool isLeadByte(char byte) = 0;
 
     // Shell.
     virtual ShellIcon shellIcon(const std::string& path) = 0;
@@ -110,8 +123,9 @@ public:
     virtual double now() = 0;
     virtual void handleMessagesUntil(double deadline) = 0;
 
-    // Dialogs.
-    virtual void messageBox(const std::string& text, const std::string& caption,
+    // Dialogs. A message box is owned by the window that raised it and is
+    // modal to it: while it is open, that window takes no clicks.
+    virtual void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                             MessageBoxKind kind) = 0;
     // The open-file dialog with one filter. Leaves the current drive and
     // directories as they were; nothing when the user cancels.
@@ -133,11 +147,13 @@ public:
     virtual bool addTrayIcon(ui::Form& owner) = 0;
     virtual void deleteTrayIcon(ui::Form& owner) = 0;
 
-    // Screen, in twips, and the real twips per pixel.
+    // The screen in twips, at its real pixels per inch.
     virtual int screenWidthTwips() = 0;
     virtual int screenHeightTwips() = 0;
-    virtual int twipsPerPixelX() = 0;
-    virtual int twipsPerPixelY() = 0;
+
+    // One desk a user session: true for the first; a later start has told
+    // the running desk to come up and must end without touching a file.
+    virtual bool claimDesk() = 0;
 
     // Ends the program at once: no further event is handled.
     virtual void endProgram() = 0;

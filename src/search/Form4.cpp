@@ -72,6 +72,12 @@ std::string ProbeDrives(Platform& platform) {
 
 bool HasDriveRoot(const std::string& dir) { return dir.size() >= 3 && dir[1] == ':' && dir[2] == '\\'; }
 
+// The root of the install drive, where a search lists into; empty for an
+// install directory without a drive.
+std::string ScanRoot(const std::string& installDir) {
+    return HasDriveRoot(installDir) ? installDir.substr(0, 3) : std::string();
+}
+
 // The install directory without its closing backslash, as a directory to make current.
 std::string AsDirectory(const std::string& dir) {
     if (dir.size() > 3 && dir.back() == '\\') return dir.substr(0, dir.size() - 1);
@@ -116,11 +122,24 @@ std::string ListingBatch(char drive, const std::string& listFile) {
     return std::string{drive, ':'} + "\r\ndir /b /s *.exe >> " + name + "\r\n";
 }
 
+std::string ListingFailedMessage(char drive, const std::string& why) {
+    return std::string("Drive ") + drive + ": could not be listed: " + why +
+           ". The search was stopped. No slot and no setting was changed.";
+}
+
+void RemoveUnfinishedSearch(Platform& platform, const std::string& installDir) {
+    for (const std::string& dir : {ScanRoot(installDir), installDir}) {
+        if (dir.empty()) continue;
+        DeleteIfThere(platform, dir + kBatchFile);
+        DeleteIfThere(platform, dir + kListFile);
+    }
+}
+
 void EnsureSlotTables(Desk& desk, const std::string& installDir) {
     for (const char* file : {kNamesFile, kPathsFile})
         if (ReadSlotTable(desk.platform, installDir, file).status == ReadStatus::Missing &&
             !WriteSlotTable(desk.platform, installDir, file, SlotTable{}))
-            desk.sayOnce(CannotSaveMessage(installDir + file));
+            desk.sayOnce(desk.form4, CannotSaveMessage(installDir + file));
 }
 
 void OpenSearch(Desk& desk) {
@@ -186,6 +205,58 @@ void Form4::updateprogress(ui::PictureBox& pb, double percent) {
     pb.refresh();
 }
 
+void Form4::Restore() {
+    Show(Label3, kIntroText);
+    Show(Label4, kAddYoursText);
+    Show(Label5, kDrivesText);
+}
+
+Form4::Listing Form4::ListDrives(const std::string& drives, std::string workDir) {
+    Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform);
+    if (drives.empty())
+        return {workDir, {}, "No drive from C: to M: could be read. The search was stopped. No slot and no setting "
+                             "was changed."};
+    // A list left by a search that was cut short would mix old lines with new.
+    DeleteIfThere(platform, workDir + kListFile);
+    for (size_t i = 0; i < drives.size(); ++i) {
+        char drive = drives[i];
+        auto failed = [&](const char* why) { return Listing{workDir, {}, ListingFailedMessage(drive, why)}; };
+        Show(Label3, std::string("Searching Drive ") + drive);
+        // The interpreter reads a batch file in the OEM code page: the name of
+        // an install directory such as "C:\Users\José\..." must reach it in
+        // those bytes, or its list goes to a folder that does not exist.
+        auto batch = [&] { return platform.ansiToOem(ListingBatch(drive, workDir + kListFile)); };
+        std::optional<std::string> lines = batch();
+        bool written = lines && platform.writeFile(workDir + kBatchFile, *lines);
+        if (!written && i == 0 && workDir != installDir) {
+            workDir = installDir;
+            DeleteIfThere(platform, workDir + kListFile);
+            lines = batch();
+            written = lines && platform.writeFile(workDir + kBatchFile, *lines);
+        }
+        if (!lines) return failed("the name of the folder its list goes to cannot be given to the command interpreter");
+        if (!written) return failed("its batch file could not be written");
+        WaitSeconds(platform, kPauseAroundListing);
+        // The batch of the drive before would list that drive again. The
+        // listing starts in the drive's root whatever a click inside the
+        // pause made current.
+        BatchRun run = platform.runBatch(workDir + kBatchFile, std::string{drive, ':', '\\'}, kListingBound);
+        if (run == BatchRun::NotStarted) return failed("the command interpreter could not be started");
+        if (run == BatchRun::Overran) return failed("its listing did not end within ten minutes");
+        // The interpreter makes the list before it lists, even for a drive
+        // without a program: no list means the listing never ran.
+        if (!platform.isOrdinaryFile(workDir + kListFile)) return failed("its listing made no list");
+        WaitSeconds(platform, kPauseAroundListing);
+    }
+    FileRead list = platform.readFile(workDir + kListFile);
+    if (list.status != FileRead::Ok) {
+        char drive = drives.back();
+        return {workDir, {}, ListingFailedMessage(drive, "the list cannot be read")};
+    }
+    return {workDir, std::move(list.bytes), std::nullopt};
+}
+
 void Form4::BeginSearchClick() {
     // The listing waits with the window responsive: a second click would
     // start a second search over the same list file.
@@ -197,7 +268,7 @@ void Form4::BeginSearchClick() {
     // library it would recognise nothing and empty all 82.
     Loaded<Library> loaded = ReadLibrary(platform, installDir);
     if (loaded.status != ReadStatus::Ok) {
-        platform.messageBox(std::string("The Application Library ") + installDir + kLibraryFile +
+        platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
                                 " cannot be read; the search was not begun and no slot was changed.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
         return;
@@ -211,41 +282,34 @@ void Form4::BeginSearchClick() {
     Label4.refresh();
     Label5.refresh();
 
-    // From here on a step that fails is passed over: the search always ends
-    // with the slot tables it could make.
     // The batch and the list go into the root of the install drive, or into
     // the install directory when the root may not be written.
-    std::string workDir = HasDriveRoot(installDir) ? installDir.substr(0, 3) : installDir;
-
-    if (!WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults()))
-        desk_.sayOnce(CannotSaveMessage(installDir + kCoreFile));
-
-    // A list left by a search that was cut short would mix old lines with new.
-    DeleteIfThere(platform, workDir + kListFile);
-    for (size_t i = 0; i < found.size(); ++i) {
-        char drive = found[i];
-        Show(Label3, std::string("Searching Drive ") + drive);
-        bool written = platform.writeFile(workDir + kBatchFile, ListingBatch(drive, workDir + kListFile));
-        if (!written && i == 0 && workDir != installDir) {
-            workDir = installDir;
-            DeleteIfThere(platform, workDir + kListFile);
-            written = platform.writeFile(workDir + kBatchFile, ListingBatch(drive, workDir + kListFile));
-        }
-        WaitSeconds(platform, kPauseAroundListing);
-        // The batch of the drive before would list that drive again. The
-        // listing starts in the drive's root whatever a click inside the
-        // pause made current.
-        if (written) platform.runBatch(workDir + kBatchFile, std::string{drive, ':', '\\'}, kListingBound);
-        WaitSeconds(platform, kPauseAroundListing);
+    std::string workDir = HasDriveRoot(installDir) ? ScanRoot(installDir) : installDir;
+    Listing listing = ListDrives(found, workDir);
+    if (listing.failure) {
+        DeleteIfThere(platform, listing.workDir + kBatchFile);
+        DeleteIfThere(platform, listing.workDir + kListFile);
+        Restore();
+        // The slot tables and the settings are as they were: a search that
+        // saw only part of the drives would put a few programs, or none, in
+        // place of every slot the user has.
+        platform.messageBox(*this, *listing.failure, kDeskCaption, MessageBoxKind::OkExclamation);
+        searching_ = false;
+        return;
     }
+    workDir = listing.workDir;
+
+    // From here on a step that fails is passed over: the search always ends
+    // with the slot tables it could make.
+    if (!WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults()))
+        desk_.sayOnce(*this, CannotSaveMessage(installDir + kCoreFile));
 
     Label5.setCaption("");
     Label3.setCaption(kScanningApps);
     Label5.refresh();
     Label3.refresh();
 
-    FileRead list = platform.readFile(workDir + kListFile);
-    std::string listed = list.status == FileRead::Ok ? ListedText(platform, list.bytes) : "";
+    std::string listed = ListedText(platform, listing.bytes);
     std::vector<std::string_view> lines = ListedLines(listed);
     Matcher matcher = LibraryMatcher(platform, library);
 
@@ -273,9 +337,9 @@ void Form4::BeginSearchClick() {
 
     bool stored = StoreSlotTables(platform, installDir, slots.names, slots.paths);
     if (stored)
-        platform.messageBox(kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
+        platform.messageBox(*this, kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
     else
-        platform.messageBox(std::string("The programs found could not be stored: ") + installDir + kNamesFile +
+        platform.messageBox(*this, std::string("The programs found could not be stored: ") + installDir + kNamesFile +
                                 " or " + kPathsFile + " cannot be written.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
     platform.deleteTrayIcon(desk_.form1);

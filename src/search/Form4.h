@@ -2,9 +2,14 @@
 // "Application Search": lists the executables of every drive from C to M,
 // matches them with the Application Library and fills the slot tables.
 
+#include <optional>
 #include <string>
 
 #include "ui/Ui.h"
+
+namespace quarvel {
+class Platform;
+}
 
 namespace quarvel {
 
@@ -28,6 +33,17 @@ public:
     static void updateprogress(ui::PictureBox& pb, double percent);
 
 private:
+    // What listing every drive found left: the folder the list went to, and
+    // its bytes; or why a drive could not be listed.
+    struct Listing {
+        std::string workDir;
+        std::string bytes;
+        std::optional<std::string> failure;
+    };
+    Listing ListDrives(const std::string& drives, std::string workDir);
+    // The window's own texts again, ready for another search.
+    void Restore();
+
     Desk& desk_;
     bool searching_ = false;
 };
@@ -45,5 +61,13 @@ std::string ProgressLabel(double percent);
 
 // The two lines of the batch file that lists one drive into `listFile`.
 std::string ListingBatch(char drive, const std::string& listFile);
+
+// What the user is told of a drive whose listing did not run to its end.
+std::string ListingFailedMessage(char drive, const std::string& why);
+
+// Removes the batch and the list that a search cut off by the desk's end
+// left behind, where a search of this desk writes them: the root of the
+// install drive and the install directory.
+void RemoveUnfinishedSearch(Platform& platform, const std::string& installDir);
 
 }  // namespace quarvel

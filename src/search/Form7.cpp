@@ -80,7 +80,7 @@ void Form7::AddClick() {
     Voice voice(platform, installDir, ReadCoreSettings(platform, installDir).value);
     auto refuse = [&](ClipPair clips, const std::string& message) {
         voice.PlayError(clips);
-        platform.messageBox(message, kDeskCaption, MessageBoxKind::Ok);
+        platform.messageBox(*this, message, kDeskCaption, MessageBoxKind::Ok);
     };
 
     // A box holding only blanks is a path all the same: what the user typed is kept as typed.
@@ -90,7 +90,7 @@ void Form7::AddClick() {
     Loaded<Library> library = ReadLibrary(platform, installDir);
     // Written back from a file that failed to read, the library would lose every record.
     if (!library.writable()) {
-        platform.messageBox(std::string("The Application Library ") + installDir + kLibraryFile +
+        platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
                                 " cannot be read; nothing was added.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
         return;
@@ -101,12 +101,12 @@ void Form7::AddClick() {
     record.tail = Text1.text();
     record.name = Text2.text();
     if (!WriteLibrary(platform, installDir, library.value)) {
-        platform.messageBox(std::string("The Application Library ") + installDir + kLibraryFile +
+        platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
                                 " cannot be written; nothing was added.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
-    platform.messageBox(Text2.text() + kAdded, kDeskCaption, MessageBoxKind::Ok);
+    platform.messageBox(*this, Text2.text() + kAdded, kDeskCaption, MessageBoxKind::Ok);
     unload();
 }
 

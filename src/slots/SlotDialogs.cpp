@@ -15,23 +15,23 @@ constexpr ui::Color kRed = 0x000000FF;
 
 void Caption(ui::Label& l, const char* text) { l.setCaption(text); }
 
-void ReportUnchanged(Platform& platform, const std::string& path, const char* what) {
-    platform.messageBox(path + " cannot be " + what + "; the slot was not changed.", kDeskCaption,
+void ReportUnchanged(Platform& platform, const ui::Form& owner, const std::string& path, const char* what) {
+    platform.messageBox(owner, path + " cannot be " + what + "; the slot was not changed.", kDeskCaption,
                         MessageBoxKind::OkExclamation);
 }
 
 // Replaces one line of a slot table. A table that failed to read is never
 // written: it would come back with every other slot emptied.
-bool StoreLine(Platform& platform, const std::string& dir, const char* file, int slot,
+bool StoreLine(Platform& platform, const ui::Form& owner, const std::string& dir, const char* file, int slot,
                const std::string& text) {
     Loaded<SlotTable> table = ReadSlotTable(platform, dir, file);
     if (!table.writable()) {
-        ReportUnchanged(platform, dir + file, "read");
+        ReportUnchanged(platform, owner, dir + file, "read");
         return false;
     }
     table.value[slot] = text;
     if (WriteSlotTable(platform, dir, file, table.value)) return true;
-    ReportUnchanged(platform, dir + file, "written");
+    ReportUnchanged(platform, owner, dir + file, "written");
     return false;
 }
 
@@ -71,7 +71,7 @@ std::optional<SlotDialog::Current> SlotDialog::ReadCurrent() {
     std::string dir = LocateInstallDir(desk_.platform);
     Loaded<SlotState> state = ReadSlotState(desk_.platform, dir);
     if (!state.writable()) {
-        ReportUnchanged(desk_.platform, dir + kSettingsFile, "read");
+        ReportUnchanged(desk_.platform, *this, dir + kSettingsFile, "read");
         return std::nullopt;
     }
     return Current{dir, state};
@@ -80,7 +80,7 @@ std::optional<SlotDialog::Current> SlotDialog::ReadCurrent() {
 std::optional<SlotTable> SlotDialog::ReadTable(const std::string& dir, const char* file) {
     Loaded<SlotTable> table = ReadSlotTable(desk_.platform, dir, file);
     if (table.writable()) return table.value;
-    ReportUnchanged(desk_.platform, dir + file, "read");
+    ReportUnchanged(desk_.platform, *this, dir + file, "read");
     return std::nullopt;
 }
 
@@ -103,7 +103,7 @@ std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
     if (!chosen || chosen->empty()) return std::nullopt;
     // Stored first, shown after: a slot table that cannot be written leaves
     // the slot as it was, instead of showing an icon that is not kept.
-    if (!StoreLine(desk_.platform, cur->installDir, kPathsFile, slot_, *chosen)) return std::nullopt;
+    if (!StoreLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen)) return std::nullopt;
     Text2.setText(*chosen);
     Text2.refresh();
     desk_.form1.DrawSlotIcon(slot_, *chosen);
@@ -155,7 +155,7 @@ void Form2::CloseClick() {
             Text3.setText(FileNamePart((*paths)[slot_]));
             Text3.refresh();
             std::string name = Text3.text();
-            bool stored = StoreLine(desk_.platform, dir, kNamesFile, slot_, name);
+            bool stored = StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, name);
             if (stored && !name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
             if (stored) desk_.form1.slot(slot_).setTooltip(name);
         }
@@ -180,7 +180,7 @@ void Form3::LeaveEditMode(Current& cur) {
     cur.state.value.EditMode = 0;
     desk_.form1.ShowNormalMode();
     if (!WriteSlotState(desk_.platform, cur.installDir, cur.state.value))
-        desk_.sayOnce(CannotSaveMessage(cur.installDir + kSettingsFile));
+        desk_.sayOnce(*this, CannotSaveMessage(cur.installDir + kSettingsFile));
 }
 
 void Form3::openFor(int slot) {
@@ -211,10 +211,10 @@ void Form3::DeleteClick() {
     const std::string& dir = cur->installDir;
     // The path goes first: once it is gone the slot is empty, whatever
     // becomes of its name.
-    if (!StoreLine(desk_.platform, dir, kPathsFile, slot_, "")) return;
+    if (!StoreLine(desk_.platform, *this, dir, kPathsFile, slot_, "")) return;
     desk_.form1.slot(slot_).setPicture(ui::Picture::iconFile(dir + kIconFile));
     Text3.setText("");
-    StoreLine(desk_.platform, dir, kNamesFile, slot_, Text3.text());
+    StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text());
     desk_.form1.slot(slot_).setTooltip(kEmptyTooltip);
     Text2.setText("");
     Text2.refresh();
@@ -227,14 +227,14 @@ void Form3::CloseClick() {
     const std::string& dir = cur->installDir;
     if (slot_) {
         std::optional<SlotTable> paths = ReadTable(dir, kPathsFile);
-        if (paths && StoreLine(desk_.platform, dir, kNamesFile, slot_, Text3.text())) {
+        if (paths && StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text())) {
             LeaveEditMode(*cur);
             const std::string& path = (*paths)[slot_];
             if (path.empty() || Text3.text().empty()) {
                 Text3.setText(FileNamePart(path));
                 Text3.refresh();
             }
-            if (StoreLine(desk_.platform, dir, kNamesFile, slot_, Text3.text()))
+            if (StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text()))
                 desk_.form1.slot(slot_).setTooltip(Text3.text());
         }
     } else {

@@ -20,7 +20,7 @@ void SlotClick(Desk& desk, int n) {
     for (auto [readable, file] : {std::pair{state.writable(), kSettingsFile}, {paths.writable(), kPathsFile},
                                   {settings.writable(), kCoreFile}}) {
         if (readable) continue;
-        platform.messageBox(dir + file + " cannot be read; the slot was not opened.", kDeskCaption,
+        platform.messageBox(desk.form1, dir + file + " cannot be read; the slot was not opened.", kDeskCaption,
                             MessageBoxKind::OkExclamation);
         return;
     }
@@ -31,7 +31,7 @@ void SlotClick(Desk& desk, int n) {
 
     if (!path.empty() && !platform.isOrdinaryFile(path)) {
         voice.PlayError(clips::kProgramGone);
-        platform.messageBox(kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
+        platform.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
         return;
     }
 
@@ -40,7 +40,8 @@ void SlotClick(Desk& desk, int n) {
         state.value.EditMode = 0;
     }
     state.value.Spare6 = core.CrashSound;
-    if (!WriteSlotState(platform, dir, state.value)) desk.sayOnce(CannotSaveMessage(dir + kSettingsFile));
+    if (!WriteSlotState(platform, dir, state.value))
+        desk.sayOnce(desk.form1, CannotSaveMessage(dir + kSettingsFile));
 
     if (path.empty()) {
         desk.form2.openFor(n);
@@ -53,14 +54,15 @@ void SlotClick(Desk& desk, int n) {
 
     voice.PlayVoice(clips::kStartingProgram);
     WaitSeconds(platform, 1.5);
-    // The folder is made current only now: a click handled inside the pause
-    // makes the install directory or another program's folder current, and
-    // the program would start there. A path without a folder starts from
+    // The program's folder is its working folder, handed to the new process
+    // alone: were it made the desk's own current directory, a notepad.exe or
+    // rundll32.exe lying in it would be found before the system's by every
+    // bare name the desk starts later. A path without a folder starts from
     // the install directory.
     std::string folder = FolderPart(path);
-    ChangeDirectory(platform, folder.empty() ? dir : folder);
+    if (folder.size() == 2) folder += '\\';  // "C:" alone would name C's current directory
     // Quoted, so that "C:\Program Files\A\a.exe" cannot start C:\Program.exe.
-    StartReported(platform, '"' + path + '"', ShowCommand::Normal, path);
+    StartReported(platform, desk.form1, '"' + path + '"', ShowCommand::Normal, folder.empty() ? dir : folder, path);
 }
 
 void EditModeClick(Desk& desk) {
@@ -71,8 +73,9 @@ void EditModeClick(Desk& desk) {
     // The next slot click learns of edit mode from the file alone: a desk
     // that cannot record it stays in normal mode rather than show a mode
     // its clicks would not follow.
-    if (!state.writable()) return desk.sayOnce(CannotReadMessage(dir + kSettingsFile));
-    if (!WriteSlotState(platform, dir, state.value)) return desk.sayOnce(CannotSaveMessage(dir + kSettingsFile));
+    if (!state.writable()) return desk.sayOnce(desk.form1, CannotReadMessage(dir + kSettingsFile));
+    if (!WriteSlotState(platform, dir, state.value))
+        return desk.sayOnce(desk.form1, CannotSaveMessage(dir + kSettingsFile));
     desk.form1.ShowEditMode();
 }
 

@@ -336,6 +336,8 @@ public:
     virtual void TrayNotify(std::uint32_t /*mouseMessage*/) {}
     // The shell's taskbar was made anew (Explorer restarted): tray icons are gone.
     virtual void TaskbarCreated() {}
+    // The program was started again while this one runs, and asks it to come up.
+    virtual void AnotherStart() {}
     void hostResized(WindowState s);
     // The window was shown or hidden by something other than the form.
     void hostShown(bool shown) { visible_ = shown; }

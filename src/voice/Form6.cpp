@@ -90,7 +90,7 @@ void Form6::SaveClick() {
     // Read again now: a web page saved while this window was open stays.
     Loaded<CoreSettings> core = ReadCoreSettings(platform, installDir);
     if (!core.writable()) {
-        platform.messageBox(installDir + kCoreFile + " cannot be read; the sound settings were not saved.",
+        platform.messageBox(*this, installDir + kCoreFile + " cannot be read; the sound settings were not saved.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
@@ -99,7 +99,7 @@ void Form6::SaveClick() {
     core.value.VoiceOn = Check2.value() == 1 ? 1 : 0;
     core.value.CrashSound = Check1.value() == 1 ? 1 : 0;
     if (!WriteCoreSettings(platform, installDir, core.value)) {
-        platform.messageBox(installDir + kCoreFile + " cannot be written; the sound settings were not saved.",
+        platform.messageBox(*this, installDir + kCoreFile + " cannot be written; the sound settings were not saved.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }

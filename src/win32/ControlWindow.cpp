@@ -6,16 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Twips.h"
+
 namespace quarvel::win32 {
 
 using namespace detail;
-
-namespace {
-
-// A drawing's place in twips to the pixel it starts on.
-int PixelsOf(double twips, int dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
-
-}  // namespace
 
 HBRUSH Renderer::ControlWindow::backBrush() {
     COLORREF color = ToColorRef(control.backColor);
@@ -131,7 +126,7 @@ void Renderer::ControlWindow::drawDrawings(HDC dc) {
     Renderer& r = owner.renderer;
     for (const ui::Drawing& d : box->drawings()) {
         COLORREF color = ToColorRef(d.color);
-        int left = PixelsOf(d.left, r.dpi_.x), top = PixelsOf(d.top, r.dpi_.y);
+        int left = ui::TwipsToPixels(d.left, r.dpi_.x), top = ui::TwipsToPixels(d.top, r.dpi_.y);
         if (d.kind == ui::Drawing::Kind::Text) {
             Selection font(dc, r.font(control.font));
             SetBkMode(dc, TRANSPARENT);
@@ -142,7 +137,7 @@ void Renderer::ControlWindow::drawDrawings(HDC dc) {
         // Rectangle leaves out its right column and bottom row, so the box
         // covers the pixels from left up to right; FillRect would ignore
         // the drawing mode.
-        int right = PixelsOf(d.right, r.dpi_.x), bottom = PixelsOf(d.bottom, r.dpi_.y);
+        int right = ui::TwipsToPixels(d.right, r.dpi_.x), bottom = ui::TwipsToPixels(d.bottom, r.dpi_.y);
         if (right <= left || bottom <= top) continue;
         PenHandle pen(CreatePen(PS_SOLID, 1, color));
         BrushHandle brush(CreateSolidBrush(color));

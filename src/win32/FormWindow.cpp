@@ -578,6 +578,10 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
                 form.TaskbarCreated();
                 return 0;
             }
+            if (msg == renderer.showDesk_ && msg != 0) {
+                if (&form == renderer.mainForm_) form.AnotherStart();
+                return 0;
+            }
             break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);

@@ -68,7 +68,8 @@ Renderer::Dispatch::~Dispatch() {
 
 Renderer::Renderer()
     : instance_(GetModuleHandleA(nullptr)), dpi_(ReadScreenDpi()),
-      taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")) {}
+      taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")),
+      showDesk_(RegisterWindowMessageA(kShowDeskMessage)) {}
 
 Renderer::~Renderer() {
     // The forms may be gone already: their windows must not call into them.

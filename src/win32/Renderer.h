@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/Twips.h"
 #include "ui/Ui.h"
 #include "win32/Handle.h"
 
@@ -21,6 +22,11 @@ struct ScreenDpi {
     int x = 96, y = 96;
 };
 ScreenDpi ReadScreenDpi();
+
+// A later start of the program asks the running desk to come up with this
+// message, posted to every top-level window; the desk answers it as it
+// answers a click on its tray icon.
+inline constexpr const char* kShowDeskMessage = "Quarvel.ShowDesk";
 
 class Renderer final : public ui::WindowHost {
 public:
@@ -79,10 +85,10 @@ private:
     FormWindow* find(const ui::Form& form) const;
     ControlWindow* find(const ui::Control& control) const;
 
-    int toPixelsX(int twips) const { return MulDiv(twips, dpi_.x, 1440); }
-    int toPixelsY(int twips) const { return MulDiv(twips, dpi_.y, 1440); }
-    int toTwipsX(int pixels) const { return MulDiv(pixels, 1440, dpi_.x); }
-    int toTwipsY(int pixels) const { return MulDiv(pixels, 1440, dpi_.y); }
+    int toPixelsX(int twips) const { return ui::TwipsToPixels(twips, dpi_.x); }
+    int toPixelsY(int twips) const { return ui::TwipsToPixels(twips, dpi_.y); }
+    int toTwipsX(int pixels) const { return ui::PixelsToTwips(pixels, dpi_.x); }
+    int toTwipsY(int pixels) const { return ui::PixelsToTwips(pixels, dpi_.y); }
     // The window size that gives the form its designed client area.
     SIZE designedOuterSize(const ui::Form& form) const;
 
@@ -96,7 +102,7 @@ private:
 
     HINSTANCE instance_;
     ScreenDpi dpi_;
-    UINT taskbarCreated_;
+    UINT taskbarCreated_, showDesk_;
     bool classesRegistered_ = false;
     bool closing_ = false;
     int depth_ = 0;

@@ -16,10 +16,14 @@
 #include "win32/Handle.h"
 #include "win32/ResourceIds.h"
 #include "win32/StartupMark.h"
+#include "ui/Twips.h"
 
 namespace quarvel::win32 {
 
 namespace {
+
+constexpr const wchar_t* kDeskMutexName = L"Local\\Quarvel.Desk";
+constexpr const wchar_t* kDeskReadyEventName = L"Local\\Quarvel.DeskReady";
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
     size_t done = 0;
@@ -75,6 +79,33 @@ bool HandleWaitingMessages(const Renderer& renderer) {
         DispatchMessageA(&msg);
     }
     return true;
+}
+
+// Text of a code page in UTF-16; nothing when it is not valid there.
+std::optional<std::wstring> Widened(const std::string& text, UINT codePage) {
+    if (text.empty()) return std::wstring();
+    int length = static_cast<int>(text.size());
+    int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::wstring unicode(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, unicode.data(), wide);
+    return unicode;
+}
+
+// UTF-16 in a code page; nothing when a character has no counterpart there
+// (no best-fit guess: "Дмитрий" must not become "??????" or "Dmitrij").
+std::optional<std::string> Narrowed(const std::wstring& text, UINT codePage) {
+    if (text.empty()) return std::string();
+    int length = static_cast<int>(text.size());
+    BOOL lossy = FALSE;
+    BOOL* lossyFlag = codePage == CP_UTF8 ? nullptr : &lossy;
+    int bytes =
+        WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, lossyFlag);
+    if (bytes <= 0 || lossy) return std::nullopt;
+    std::string result(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, result.data(), bytes, nullptr,
+                        lossyFlag);
+    return result;
 }
 
 // Text through UTF-16, from one code page to another.
@@ -158,9 +189,12 @@ bool Win32Platform::isOrdinaryFile(const std::string& name) {
 bool Win32Platform::deleteFile(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
 
 std::string Win32Platform::programDirectory() {
-    std::string path(MAX_PATH, '\0');
+    // Asked in UTF-16: the ANSI call would hand back question marks for a
+    // folder named in letters of another code page, and every data file
+    // would then be looked for in a folder that does not exist.
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
@@ -168,8 +202,26 @@ std::string Win32Platform::programDirectory() {
         }
         path.resize(path.size() * 2);
     }
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) return {};
+    std::wstring folder = path.substr(0, slash);
+    if (std::optional<std::string> ansi = Narrowed(folder, CP_ACP)) return *ansi;
+    // The short name is made of letters every code page has, where the
+    // volume keeps short names at all.
+    DWORD needed = GetShortPathNameW(folder.c_str(), nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring shortName(needed, L'\0');
+    DWORD length = GetShortPathNameW(folder.c_str(), shortName.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    shortName.resize(length);
+    return Narrowed(shortName, CP_ACP).value_or(std::string());
+}
+
+std::string Win32Platform::systemDirectory() {
+    char directory[MAX_PATH];
+    UINT length = GetSystemDirectoryA(directory, sizeof directory);
+    if (length == 0 || length >= sizeof directory) return {};
+    return std::string(directory, length);
 }
 
 std::string Win32Platform::currentDirectory() {
@@ -197,7 +249,8 @@ bool Win32Platform::setDriveDirectory(char drive, const std::string& path) {
     return SetEnvironmentVariableA(variable, path.c_str()) != 0;
 }
 
-unsigned long Win32Platform::startProcess(const std::string& commandLine, ShowCommand show) {
+unsigned long Win32Platform::startProcess(const std::string& commandLine, ShowCommand show,
+                                          const std::string& workingDirectory) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');  // CreateProcessA may write into the command line
     STARTUPINFOA startup{};
@@ -205,7 +258,10 @@ unsigned long Win32Platform::startProcess(const std::string& commandLine, ShowCo
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(show);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    // The desk's own error mode keeps an empty drive quiet; a started program
+    // gets the system's, so that a DLL it lacks is reported, not fatal in silence.
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr,
+                        workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &started)) {
         DWORD error = GetLastError();
         return error != 0 ? error : ERROR_GEN_FAILURE;
     }
@@ -243,10 +299,15 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+    // Started suspended and put into the desk's job before it runs, so that
+    // a desk that ends in mid-search takes its listing with it.
+    if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_DEFAULT_ERROR_MODE, nullptr,
                         startDirectory.c_str(), &startup, &started))
         return BatchRun::NotStarted;
     KernelHandle process(started.hProcess), thread(started.hThread);
+    if (HANDLE job = listingJob()) AssignProcessToJobObject(job, process.get());
+    ResumeThread(thread.get());
 
     double deadline = now() + boundSeconds;
     for (;;) {
@@ -267,6 +328,14 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string
 }
 
 std::string Win32Platform::oemToAnsi(const std::string& text) { return Recoded(text, CP_OEMCP, CP_ACP); }
+
+std::optional<std::string> Win32Platform::ansiToOem(const std::string& text) {
+    std::optional<std::wstring> wide = Widened(text, CP_ACP);
+    if (!wide) return std::nullopt;
+    return Narrowed(*wide, CP_OEMCP);
+}
+
+bool Win32Platform::isLeadByte(char byte) { return IsDBCSLeadByte(static_cast<BYTE>(byte)) != FALSE; }
 
 std::string Win32Platform::upperCase(const std::string& text) {
     std::string upper = text;
@@ -337,8 +406,12 @@ void Win32Platform::handleMessagesUntil(double deadline) {
     }
 }
 
-void Win32Platform::messageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) {
-    HWND owner = renderer_.mainWindow();
+void Win32Platform::messageBox(const ui::Form& form, const std::string& text, const std::string& caption,
+                               MessageBoxKind kind) {
+    // Owned by the window that raised it, which the box disables while it is
+    // open: a second click there cannot run the same step again. A window
+    // out of sight (the desk in the tray) would hide its box with it.
+    HWND owner = renderer_.windowOf(form);
     if (owner && !IsWindowVisible(owner)) owner = nullptr;
     UINT style = MB_OK | MB_SETFOREGROUND;
     if (kind == MessageBoxKind::OkInformation) style |= MB_ICONINFORMATION;
@@ -346,10 +419,42 @@ void Win32Platform::messageBox(const std::string& text, const std::string& capti
     MessageBoxA(owner, text.c_str(), caption.c_str(), style);
 }
 
-int Win32Platform::screenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * twipsPerPixelX(); }
-int Win32Platform::screenHeightTwips() { return GetSystemMetrics(SM_CYSCREEN) * twipsPerPixelY(); }
-int Win32Platform::twipsPerPixelX() { return 1440 / dpi_.x; }
-int Win32Platform::twipsPerPixelY() { return 1440 / dpi_.y; }
+int Win32Platform::screenWidthTwips() { return ui::PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi_.x); }
+int Win32Platform::screenHeightTwips() { return ui::PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), dpi_.y); }
+
+bool Win32Platform::claimDesk() {
+    // Named in the session's own namespace: another user's desk on the same
+    // machine is theirs. The name alone, not a window caption, tells a desk:
+    // any program may open a window called "Quar-vel".
+    deskMutex_.reset(CreateMutexW(nullptr, FALSE, kDeskMutexName));
+    bool another = deskMutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
+    deskReady_.reset(CreateEventW(nullptr, TRUE, FALSE, kDeskReadyEventName));
+    if (!another) return true;
+    // The running desk may still be starting: its windows take the message
+    // only once it is ready.
+    if (deskReady_) WaitForSingleObject(deskReady_.get(), 10000);
+    if (UINT showDesk = RegisterWindowMessageA(kShowDeskMessage)) {
+        AllowSetForegroundWindow(ASFW_ANY);
+        PostMessageA(HWND_BROADCAST, showDesk, 0, 0);
+    }
+    return false;
+}
+
+void Win32Platform::announceReady() {
+    if (deskReady_) SetEvent(deskReady_.get());
+}
+
+HANDLE Win32Platform::listingJob() {
+    if (!listingJob_) {
+        listingJob_.reset(CreateJobObjectA(nullptr, nullptr));
+        if (!listingJob_) return nullptr;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(listingJob_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+            listingJob_.reset();
+    }
+    return listingJob_.get();
+}
 
 void Win32Platform::endProgram() { ExitProcess(0); }
 
@@ -379,7 +484,7 @@ namespace {
 
 static_assert(kTrayFlags == (NIF_MESSAGE | NIF_ICON | NIF_TIP));
 #ifndef _WIN64
-// On 32-bit Windows the record is exactly the 88 bytes TrayRecordBytes lays out.
+// On 32-bit Windows the first-version record is 88 bytes, its tip field at byte 24.
 static_assert(NOTIFYICONDATAA_V1_SIZE == 88 && offsetof(NOTIFYICONDATAA, szTip) == 24);
 #endif
 

@@ -16,11 +16,13 @@ public:
     bool isOrdinaryFile(const std::string& name) override;
     bool deleteFile(const std::string& name) override;
     std::string programDirectory() override;
+    std::string systemDirectory() override;
     std::string currentDirectory() override;
     bool setCurrentDirectory(const std::string& path) override;
     bool setDriveDirectory(char drive, const std::string& path) override;
 
-    unsigned long startProcess(const std::string& commandLine, ShowCommand show) override;
+    unsigned long startProcess(const std::string& commandLine, ShowCommand show,
+                               const std::string& workingDirectory) override;
     std::string describeError(unsigned long code) override;
     // A quit message met while waiting cuts the wait short like the bound:
     // the batch is ended and the message is left for the main loop.
@@ -28,7 +30,9 @@ public:
                       double boundSeconds) override;
 
     std::string oemToAnsi(const std::string& text) override;
+    std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
+    bool isLeadByte(char byte) override;
 
     ShellIcon shellIcon(const std::string& path) override;
     void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) override;
@@ -41,12 +45,15 @@ public:
     double now() override;
     void handleMessagesUntil(double deadline) override;
 
-    void messageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) override;
+    void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
+                    MessageBoxKind kind) override;
 
     int screenWidthTwips() override;
     int screenHeightTwips() override;
-    int twipsPerPixelX() override;
-    int twipsPerPixelY() override;
+    bool claimDesk() override;
+    // The desk has reached its message loop: a later start that waits to
+    // tell it to come up may do so now.
+    void announceReady();
 
     void endProgram() override;
 
@@ -59,10 +66,14 @@ public:
     void deleteTrayIcon(ui::Form& owner) override;
 
 private:
+    // The job that every listing runs in: closed with the desk, it ends them.
+    HANDLE listingJob();
+
     const Renderer& renderer_;
     ScreenDpi dpi_;
     double ticksPerSecond_ = 1;
     IconHandle trayIcon_;
+    KernelHandle deskMutex_, deskReady_, listingJob_;
 };
 
 }  // namespace quarvel::win32

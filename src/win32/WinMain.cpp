@@ -11,7 +11,21 @@
 #include "win32/StartupMark.h"
 #include "win32/Win32Platform.h"
 
+namespace {
+
+// DLLs come from the program's folder and the system's, never from the
+// current directory, wherever the desk was started from.
+void KeepCurrentDirectoryOutOfDllSearch() {
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    auto setDefault = reinterpret_cast<SetDirectories>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) SetDllDirectoryA("");
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    KeepCurrentDirectoryOutOfDllSearch();
     // An empty removable drive must fail quietly, not ask the user.
     SetErrorMode(SEM_FAILCRITICALERRORS);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
@@ -26,6 +40,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         quarvel::Desk desk(platform, renderer);
         renderer.setMainForm(desk.form1);
         desk.start();
+        platform.announceReady();
         quarvel::win32::MarkStartup("ready");
 
         // No IsDialogMessage: Enter goes to the control that has the focus,

@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 
+#include "ui/Twips.h"
 #include "ui/Ui.h"
 
 #include <algorithm>
@@ -181,9 +182,12 @@ bool FakePlatform::setDriveDirectory(char drive, const std::string& path) {
     return true;
 }
 
-unsigned long FakePlatform::startProcess(const std::string& commandLine, ShowCommand show) {
+unsigned long FakePlatform::startProcess(const std::string& commandLine, ShowCommand show,
+                                        const std::string& workingDirectory) {
     if (startError_ != 0) return startError_;
-    started.push_back({commandLine, show, currentDirectory(), now_});
+    std::string folder = workingDirectory.empty() ? currentDirectory() : resolve(workingDirectory);
+    if (!isDirectory(folder)) return 267;  // the directory name is invalid
+    started.push_back({commandLine, show, folder, now_});
     return 0;
 }
 
@@ -236,6 +240,13 @@ std::string FakePlatform::oemToAnsi(const std::string& text) { return Translate(
 
 std::string FakePlatform::AnsiToOem(const std::string& text) { return Translate(text, kAnsiToOem); }
 
+std::optional<std::string> FakePlatform::ansiToOem(const std::string& text) {
+    std::string oem = AnsiToOem(text);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (oem[i] == '?' && text[i] != '?') return std::nullopt;
+    return oem;
+}
+
 std::string FakePlatform::upperCase(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
@@ -275,11 +286,11 @@ std::vector<std::string> FakePlatform::listExecutables(const std::string& fullDi
 BatchRun FakePlatform::runBatch(const std::string& batchFile, const std::string& startDirectory,
                                double boundSeconds) {
     FileRead batch = readFile(batchFile);
-    if (batch.status != FileRead::Ok) {
+    if (interpreterDenied || batch.status != FileRead::Ok) {
         batches.push_back({resolve(batchFile), startDirectory, now_, BatchRun::NotStarted});
         return BatchRun::NotStarted;
     }
-    std::istringstream in(batch.bytes);
+    std::istringstream in(oemToAnsi(batch.bytes));
     std::string driveLine, dirLine;
     std::getline(in, driveLine);
     std::getline(in, dirLine);
@@ -315,10 +326,10 @@ BatchRun FakePlatform::runBatch(const std::string& batchFile, const std::string&
         }
         std::string listing;
         for (const auto& path : listExecutables(startDir)) listing += AnsiToOem(path) + "\r\n";
-        if (!listing.empty()) {
-            FileRead old = readFile(unescaped);
-            writeFile(unescaped, (old.status == FileRead::Ok ? old.bytes : std::string()) + listing);
-        }
+        // The redirection opens the list before the listing runs; a list
+        // in a folder that does not exist is never made.
+        FileRead old = readFile(unescaped);
+        writeFile(unescaped, (old.status == FileRead::Ok ? old.bytes : std::string()) + listing);
     }
     batches.push_back(record);
     return BatchRun::Ended;
@@ -361,9 +372,13 @@ void FakePlatform::handleMessagesUntil(double deadline) {
     if (deadline > now_) now_ = deadline;
 }
 
-void FakePlatform::messageBox(const std::string& text, const std::string& caption, MessageBoxKind) {
-    messages.push_back({text, caption, now_});
+void FakePlatform::messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
+                              MessageBoxKind) {
+    messages.push_back({text, caption, now_, owner.name()});
 }
+
+int FakePlatform::screenWidthTwips() { return ui::PixelsToTwips(screenWidthPixels, dpi); }
+int FakePlatform::screenHeightTwips() { return ui::PixelsToTwips(screenHeightPixels, dpi); }
 
 std::optional<std::string> FakePlatform::openFileDialog(const std::string& filterName,
                                                         const std::string& pattern) {

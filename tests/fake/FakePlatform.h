@@ -21,7 +21,7 @@ struct ProgramEnded {};
 struct StartedProcess {
     std::string commandLine;
     ShowCommand show;
-    std::string currentDirectory;
+    std::string currentDirectory;  // the working folder the process was given
     double at;
 };
 
@@ -46,6 +46,7 @@ struct ShownMessage {
     std::string text;
     std::string caption;
     double at;
+    std::string owner;  // the name of the form that raised it
 };
 
 class FakePlatform : public Platform {
@@ -70,6 +71,15 @@ public:
     bool diskFull = false;
     void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }
     void setStartError(unsigned long code) { startError_ = code; }
+    // The command interpreter may not be run by this user.
+    bool interpreterDenied = false;
+    // Another desk runs in the session: this one's claim fails.
+    bool anotherDesk = false;
+    // The lead bytes of a double-byte ANSI code page; none for code page 1252.
+    std::set<unsigned char> leadBytes;
+    // The screen: its pixels and its pixels per inch, twips following them.
+    int dpi = 96;
+    int screenWidthPixels = 1024, screenHeightPixels = 768;
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
     std::vector<std::optional<std::string>> fileChoices;
     bool trayAddFails = false;
@@ -117,19 +127,25 @@ public:
     bool isOrdinaryFile(const std::string& name) override;
     bool deleteFile(const std::string& name) override;
     std::string programDirectory() override { return programDir_; }
+    std::string systemDirectory() override { return "C:\\WINDOWS\\system32"; }
     std::string currentDirectory() override { return dirs_.at(drive_); }
     bool setCurrentDirectory(const std::string& path) override;
     bool setDriveDirectory(char drive, const std::string& path) override;
-    unsigned long startProcess(const std::string& commandLine, ShowCommand show) override;
+    unsigned long startProcess(const std::string& commandLine, ShowCommand show,
+                               const std::string& workingDirectory) override;
     std::string describeError(unsigned long code) override;
-    // The command interpreter of a listing batch: the drive line, then
-    // "dir /b /s *.exe >> list", written in the OEM code page.
+    // The command interpreter of a listing batch, read in the OEM code page
+    // as the real one reads it: the drive line, then "dir /b /s *.exe >>
+    // list", which makes the list (empty when nothing is found) and writes
+    // it in the OEM code page.
     BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
                       double boundSeconds) override;
     // The OEM code page is 437 and the ANSI one 1252 for the few letters
     // the tests use (é, É, ü, Ü, ä, Ä, ö, Ö); upper case is Latin-1's.
     std::string oemToAnsi(const std::string& text) override;
+    std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
+    bool isLeadByte(char byte) override { return leadBytes.count(static_cast<unsigned char>(byte)) != 0; }
     static std::string AnsiToOem(const std::string& text);
     ShellIcon shellIcon(const std::string& path) override;
     void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) override;
@@ -139,11 +155,11 @@ public:
     void playSound(const std::string& path) override;
     double now() override { return now_; }
     void handleMessagesUntil(double deadline) override;
-    void messageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) override;
-    int screenWidthTwips() override { return 1024 * 15; }
-    int screenHeightTwips() override { return 768 * 15; }
-    int twipsPerPixelX() override { return 15; }
-    int twipsPerPixelY() override { return 15; }
+    void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
+                    MessageBoxKind kind) override;
+    int screenWidthTwips() override;
+    int screenHeightTwips() override;
+    bool claimDesk() override { return !anotherDesk; }
     void endProgram() override;
     std::optional<std::string> openFileDialog(const std::string& filterName,
                                               const std::string& pattern) override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Twips.h"
 #include "ui/Ui.h"
 
 namespace quarvel::fake {
@@ -21,15 +22,16 @@ public:
     void controlChanged(ui::Control&, ui::Prop) override {}
     void refresh(ui::Control& control) override { ++refreshes[control.form().name() + "." + control.name()]; }
     void bringToFront(ui::Form& form) override { log.push_back("front " + form.name()); }
-    // A frame of 3 pixels and a title bar with a menu of 40 pixels, at 15 twips a pixel.
-    int outerWidth(const ui::Form& form) override { return form.clientWidth() + 6 * 15; }
-    int outerHeight(const ui::Form& form) override { return form.clientHeight() + 46 * 15; }
+    // A frame of 3 pixels and a title bar with a menu of 40 pixels, in the
+    // twips of the screen's pixels per inch.
+    int outerWidth(const ui::Form& form) override { return form.clientWidth() + twips(6); }
+    int outerHeight(const ui::Form& form) override { return form.clientHeight() + twips(46); }
     // A border of one pixel; every letter 7 pixels wide and 13 high.
     ui::Size innerSize(const ui::Control& c) override {
-        return {static_cast<double>(c.place().width - 30), static_cast<double>(c.place().height - 30)};
+        return {static_cast<double>(c.place().width - twips(2)), static_cast<double>(c.place().height - twips(2))};
     }
     ui::Size textExtent(const ui::Control&, const std::string& text) override {
-        return {static_cast<double>(text.size() * 7 * 15), 13.0 * 15};
+        return {static_cast<double>(twips(static_cast<int>(text.size()) * 7)), static_cast<double>(twips(13))};
     }
     void popupMenu(ui::Form& form, ui::Menu& menu) override {
         log.push_back("popup " + menu.name());
@@ -43,6 +45,11 @@ public:
     std::map<std::string, int> refreshes;
     // The entry the user picks from the next pop-up menu; empty: none.
     std::string popupChoice;
+    // The screen's pixels per inch, as the platform's.
+    int dpi = 96;
+
+private:
+    int twips(int pixels) const { return ui::PixelsToTwips(pixels, dpi); }
 };
 
 }  // namespace quarvel::fake

@@ -126,8 +126,9 @@ check "the first start opens the application search" "$(ask window "Application 
     "window Application Search"
 check "the pointer names the install directory" "$(tr -d '\r' <"$POINTER_HOST" 2>&1)" "$INST\\"
 check "no pointer on the drive it was started from" "$(exists "$WORK/drive_d/_ap.dat")" gone
-check "the first start asks to start at every logon" "$(ask reg HKLM "$RUN_KEY" Quarvel)" \
+check "the first start asks to start at this user's logon" "$(ask reg HKCU "$RUN_KEY" Quarvel)" \
     "value \"$INST\\quarvel.exe\""
+check "and not at every user's" "$(ask reg HKLM "$RUN_KEY" Quarvel)" ""
 check "the first start makes the slot tables" "$(listing "$INST_HOST" | grep -E '^ip(rog|ath)\.dat$')" \
     "ipath.dat"$'\n'"iprog.dat"
 # Ended from outside, as a crash or a logoff would: the pointer stays behind.
@@ -154,16 +155,16 @@ check "the update replaces the program" "$(same_bytes "$ZIP_TREE/quarvel.exe" "$
 check "the update brings back a missing icon" "$(same_bytes "$ZIP_TREE/icone.ico" "$INST_HOST/icone.ico")" same
 
 step "--- a silent uninstall"
-win reg add "HKCU\\$RUN_KEY" /v Quarvel /d "$OTHER_COPY" /f >/dev/null
+# An older desk put its value machine-wide.
+win reg add "HKLM\\$RUN_KEY" /v Quarvel /d "\"$INST\\quarvel.exe\"" /f >/dev/null
 win "$INST\\Uninstall.exe" /S
 settle
 check "the install directory is gone" "$(exists "$INST_HOST")" gone
 check "the Start-menu entry is gone" "$(exists "$LINK_HOST")" gone
 check "the uninstall entry is gone" "$(ask reg HKCU "$UNINSTALL_KEY")" ""
-check "the autostart value is gone" "$(ask reg HKLM "$RUN_KEY" Quarvel)" ""
-check "another copy's autostart value stays" "$(ask reg HKCU "$RUN_KEY" Quarvel)" "value $OTHER_COPY"
+check "the autostart value is gone" "$(ask reg HKCU "$RUN_KEY" Quarvel)" ""
+check "an older machine-wide autostart value is gone" "$(ask reg HKLM "$RUN_KEY" Quarvel)" ""
 check "the pointer is gone" "$(exists "$POINTER_HOST")" gone
-win reg delete "HKCU\\$RUN_KEY" /v Quarvel /f >/dev/null || true
 
 step "--- the same in a folder of the user's choice"
 CHOSEN='C:\Apps\Quarvel Desk'

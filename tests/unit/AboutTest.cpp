@@ -40,8 +40,7 @@ TEST_F(About, ShowsTheProgramsNameAndVersion) {
 
     about().Label2.onClick();
     ASSERT_EQ(os.started.size(), 1u);
-    EXPECT_EQ(os.started[0].commandLine,
-              std::string("rundll32.exe url.dll,FileProtocolHandler http://") + QUARVEL_MAKER_HOST);
+    EXPECT_EQ(openedAddress(os.started[0]), std::string("http://") + QUARVEL_MAKER_HOST);
 }
 
 TEST_F(About, SystemInfoTriesBothRegistryPlacesThenSaysItIsUnavailable) {

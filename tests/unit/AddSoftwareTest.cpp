@@ -74,6 +74,9 @@ TEST_F(AddSoftware, FillsTheFirstFreeRecordAsTypedAndCloses) {
     EXPECT_EQ(os.messages[0].text,
               "Zyloph Pro v3.30 has been added. Remember to a new App Search so it will be detected.");
     EXPECT_EQ(os.messages[0].caption, "Quar-vel");
+    // Modal to this window: no second click on "Add My Software" can add
+    // the record again while the box is open.
+    EXPECT_EQ(os.messages[0].owner, "Form7");
     EXPECT_TRUE(os.sounds.empty());
     EXPECT_FALSE(dialog().loaded());
 

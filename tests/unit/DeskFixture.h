@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "FakePlatform.h"
 #include "HeadlessHost.h"
@@ -56,6 +58,14 @@ protected:
         return false;
     }
     SlotState state() { return SlotState::Parse(os.contents(kSettings)); }
+    // The address a start handed to the browser: what follows the system's
+    // own rundll32, by its full path, and its protocol handler; nothing for
+    // any other start.
+    std::optional<std::string> openedAddress(const fake::StartedProcess& p) {
+        const std::string opener = '"' + os.systemDirectory() + "\\rundll32.exe\" url.dll,FileProtocolHandler ";
+        if (p.commandLine.rfind(opener, 0) != 0) return std::nullopt;
+        return p.commandLine.substr(opener.size());
+    }
     std::string line(const char* file, int slot) { return SlotTable::Parse(os.contents(file))[slot]; }
     double since() const { return os.clock() - t0; }
 

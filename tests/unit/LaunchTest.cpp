@@ -91,6 +91,29 @@ TEST_F(Launchers, TheBoxRaisesWhatIsTypedAndStartsItOnEnter) {
     EXPECT_EQ(form1().Text1.text(), "NOSUCH");
 }
 
+TEST_F(Launchers, TheBoxNeverRaisesHalfOfATwoByteCharacter) {
+    // Code page 932: a katakana letter whose trail byte is the byte of "a".
+    os.leadBytes = {0x83};
+    start();
+    type("dir \x83\x61" "b");
+    EXPECT_EQ(form1().Text1.text(), "DIR \x83\x61" "B");
+}
+
+TEST_F(Launchers, ATypedCommandStartsFromTheInstallDirectoryWhateverASlotStarted) {
+    // A bare name is looked for in the current directory before the
+    // system's: were it a slot program's folder, a notepad.exe lying there
+    // would start instead of the system's.
+    os.put("C:\\Tools\\Edit\\notepad.exe", "MZ");
+    start();
+    click(7);
+    type("notepad\r");
+    ASSERT_EQ(os.started.size(), 2u);
+    EXPECT_EQ(os.started[0].currentDirectory, "C:\\Tools\\Edit");
+    EXPECT_EQ(os.started[1].commandLine, "NOTEPAD");
+    EXPECT_EQ(os.started[1].currentDirectory, "C:\\Quarvel");
+    EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
+}
+
 TEST_F(Launchers, BrowseShowsThePathThroughThePauseThenStartsItQuoted) {
     start();
     form1().Text1.setText("KEPT");
@@ -140,17 +163,23 @@ TEST_F(Launchers, OpenDocumentWorksFromTheDocumentsFolder) {
     EXPECT_TRUE(os.messages.empty());
 }
 
-TEST_F(Launchers, HelpOpensTheInstalledHelpFileWhereverTheDeskWasLeft) {
-    os.put("C:\\Quarvel\\quarvel.hlp", "help");
+TEST_F(Launchers, HelpOpensTheInstalledHelpFileByItsFullName) {
+    // Installed on D: and started with C: current: a bare "quarvel.hlp"
+    // would be looked for in C:'s current directory, where anything may lie.
+    os.addDrive('D');
+    os.setProgramDirectory("D:\\Quarvel");
+    for (const char* file : {"quarvel.exe", "ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"})
+        os.put(std::string("D:\\Quarvel\\") + file, os.contents(std::string("C:\\Quarvel\\") + file));
+    os.put("D:\\Quarvel\\quarvel.hlp", "help");
+    os.put("C:\\quarvel.hlp", "planted");
     start();
-    os.setCurrentDirectory("C:\\Tools\\Edit");  // as a slot's start leaves it
+    ASSERT_EQ(os.currentDirectory(), "C:\\");
     press(form1().Command13);
     form1().mnuQuarvelHelp.onClick();
     ASSERT_EQ(os.shellOpens.size(), 2u);
     for (const auto& open : os.shellOpens) {
-        EXPECT_EQ(open.file, "quarvel.hlp");
-        EXPECT_EQ(open.directory, "");
-        EXPECT_EQ(open.currentDirectory, "C:\\Quarvel");
+        EXPECT_EQ(open.file, "D:\\Quarvel\\quarvel.hlp");
+        EXPECT_EQ(open.directory, "D:\\Quarvel\\");
     }
     EXPECT_TRUE(os.sounds.empty());
 }
@@ -167,12 +196,12 @@ TEST_F(Launchers, TheWebCommandsOpenTheMakersPages) {
         os.started.clear();
         form1().findMenu(menu)->onClick();
         ASSERT_EQ(os.started.size(), 1u) << menu;
-        EXPECT_EQ(os.started[0].commandLine, "rundll32.exe url.dll,FileProtocolHandler " + address);
+        EXPECT_EQ(openedAddress(os.started[0]), address);
         EXPECT_EQ(os.started[0].show, ShowCommand::Normal);
     }
     os.started.clear();
     press(form1().Command14);
-    EXPECT_EQ(os.started.at(0).commandLine, "rundll32.exe url.dll,FileProtocolHandler " + home + "/quarvel/");
+    EXPECT_EQ(openedAddress(os.started.at(0)), home + "/quarvel/");
 }
 
 }  // namespace

@@ -123,7 +123,6 @@ private:
     // --- the story's frame ---
     void startDesk() {
         desk.reset();
-        searching_ = false;
         endedBy_.clear();
         // Each desk starts as a logon starts it, from the root of C:, and
         // writes its pointer there.
@@ -163,7 +162,10 @@ private:
         if (endedBy_ == kBeginSearch) {
             // The search replaces every slot with what it found, whatever was
             // clicked inside its pauses: programs the library names, in the
-            // order of the drives, each with its name.
+            // order of the drives, each with its name. Every setting goes back
+            // to its defaults once every drive was listed, over whatever was
+            // saved inside the listing's pauses.
+            model_.core = CoreSettings::SearchDefaults();
             model_.paths = model_.names = SlotTable{};
             for (size_t i = 0; i < std::size(kFound); ++i) {
                 model_.paths[static_cast<int>(i) + 1] = kFound[i].first;
@@ -360,12 +362,6 @@ private:
         if (desk->form4.loaded()) {
             a.push_back({2, [this] {
                              kind(kBeginSearch);
-                             if (!searching_) {
-                                 // The search puts every setting back to its defaults
-                                 // before its first wait.
-                                 searching_ = true;
-                                 model_.core = CoreSettings::SearchDefaults();
-                             }
                              press(desk->form4.Command1);
                          }});
             a.push_back({1, [this] { kind("Application Search: close box"); desk->form4.hostClosed(); }});
@@ -657,7 +653,6 @@ private:
     int clicks_ = 0;
     int depth_ = 0;
     bool stopped_ = false;
-    bool searching_ = false;
     // Of the clicks under way, outermost first: their kinds, and how many
     // programs the clicks inside them started.
     std::vector<std::string> kinds_;

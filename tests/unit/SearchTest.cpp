@@ -2,6 +2,10 @@
 // command interpreter, the matching and what is left on the disk afterwards.
 
 #include "DeskFixture.h"
+
+#include <functional>
+#include <map>
+
 #include "search/Matcher.h"
 #include "store/Library.h"
 
@@ -179,16 +183,80 @@ TEST_F(Search, AStaleListIsDroppedAndASecondClickIsIgnored) {
     EXPECT_EQ(line(kIpath, 1), "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
 }
 
-TEST_F(Search, AListingThatNeverEndsIsGivenUpAfterItsBound) {
-    os.hangingListings = {'D'};
+TEST_F(Search, AListingThatDidNotRunToItsEndStopsTheSearchAndKeepsEveryFile) {
+    struct Case {
+        const char* what;
+        std::function<void(fake::FakePlatform&)> make;
+        std::string said;
+    };
+    const std::string unchanged = ". The search was stopped. No slot and no setting was changed.";
+    const Case cases[] = {
+        {"an interpreter the user may not run", [](auto& os) { os.interpreterDenied = true; },
+         "Drive C: could not be listed: the command interpreter could not be started" + unchanged},
+        {"a listing that never ends", [](auto& os) { os.hangingListings = {'D'}; },
+         "Drive D: could not be listed: its listing did not end within ten minutes" + unchanged},
+        {"no batch file anywhere",
+         [](auto& os) {
+             os.failWrites("C:\\0_hd.bat");
+             os.failWrites("C:\\Quarvel\\0_hd.bat");
+         },
+         "Drive C: could not be listed: its batch file could not be written" + unchanged},
+        {"a list that is never made", [](auto& os) { os.failWrites("C:\\0_hd.txt"); },
+         "Drive C: could not be listed: its listing made no list" + unchanged},
+        {"a list that cannot be read", [](auto& os) { os.failReads("C:\\0_hd.txt"); },
+         "Drive F: could not be listed: the list cannot be read" + unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::FakePlatform os;
+        os.addDrive('D');
+        os.addDrive('F');
+        for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
+                                 "C:\\Program Files\\zyloph pro\\zyloph.exe"})
+            os.put(file, this->os.contents(file));
+        c.make(os);
+        fake::HeadlessHost host;
+        Desk desk(os, host);
+        desk.start();
+        std::map<std::string, std::string> before;
+        for (const char* file : {kCore, kSettings, kIpath, kIprog}) before[file] = os.contents(file);
+
+        press(desk.form1.Command16);
+        ASSERT_FALSE(ends([&] { press(desk.form4.Command1); }));
+        ASSERT_EQ(os.messages.size(), 1u);
+        EXPECT_EQ(os.messages[0].text, c.said);
+        EXPECT_EQ(os.messages[0].owner, "Form4");
+        for (const auto& [file, bytes] : before) EXPECT_EQ(os.contents(file), bytes) << file;
+        for (const char* left : {"C:\\0_hd.bat", "C:\\0_hd.txt", "C:\\Quarvel\\0_hd.bat", "C:\\Quarvel\\0_hd.txt"})
+            EXPECT_FALSE(os.exists(left)) << left;
+        // The desk goes on, and the window is ready for another try.
+        EXPECT_TRUE(os.trayIcon);
+        EXPECT_TRUE(desk.form4.visible());
+        EXPECT_EQ(desk.form4.Label5.caption().rfind("Quarvel will search", 0), 0u);
+        ASSERT_FALSE(ends([&] { press(desk.form4.Command1); }));
+        ASSERT_EQ(os.messages.size(), 2u);
+        EXPECT_EQ(os.messages[1].text, c.said);
+    }
+}
+
+TEST_F(Search, AnInstallDirectoryBeyondAsciiReachesTheInterpreterInItsCodePage) {
+    // A standard user under "C:\Users\José": the root may not be written, so
+    // the batch lies in the install directory and names it. In ANSI bytes
+    // the interpreter would read another letter for the "é", list into a
+    // folder that does not exist, and find nothing.
+    const std::string dir = "C:\\Users\\Jos\xE9\\Quarvel\\";
+    os.setProgramDirectory(dir.substr(0, dir.size() - 1));
+    for (const char* file : {"quarvel.exe", "ecore.dat", "softrcgn.txt", "ipath.dat", "iprog.dat"})
+        os.put(dir + file, os.contents(std::string("C:\\Quarvel\\") + file));
+    os.failWrites("C:\\0_hd.bat");
     start();
-    double t0 = os.clock();
-    ASSERT_TRUE(runSearch());
-    ASSERT_EQ(os.batches.size(), 3u);
-    EXPECT_EQ(os.batches[1].outcome, BatchRun::Overran);
-    EXPECT_DOUBLE_EQ(os.clock() - t0, 7 + (4 + 600) + 7);
-    EXPECT_EQ(line(kIpath, 1), "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
-    EXPECT_EQ(line(kIpath, 3), "F:\\ZYLOPH PRO\\ZYLOPH.EXE");
+    std::string batch;
+    press(form1().Command16);
+    os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
+    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+    EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Users\\Jos\x82\\Quarvel\\0_hd.txt\"\r\n");
+    EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
+    EXPECT_EQ(os.messages.back().text, kRestart);
 }
 
 TEST_F(Search, AnUnwritableRootListsIntoTheInstallDirectory) {

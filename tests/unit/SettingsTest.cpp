@@ -32,13 +32,18 @@ protected:
     }
 };
 
-TEST_F(Autostart, AFirstRunStoresTheQuotedProgramPathMachineWide) {
+TEST_F(Autostart, AFirstRunStoresTheQuotedProgramPathForThisUserOnly) {
+    // Even with the rights to the machine's key (a first run started as
+    // administrator): it runs at every user's logon, and the path lies in a
+    // folder this user can write.
     os.setProgramDirectory("C:\\Program Files\\Quarvel");
     os.put("C:\\Program Files\\Quarvel\\ecore.dat", kFirstRun);
     start();
-    EXPECT_EQ(value(RegistryRoot::LocalMachine), "\"C:\\Program Files\\Quarvel\\quarvel.exe\"");
-    EXPECT_EQ(value(RegistryRoot::CurrentUser), std::nullopt);
+    EXPECT_EQ(value(RegistryRoot::CurrentUser), "\"C:\\Program Files\\Quarvel\\quarvel.exe\"");
+    EXPECT_EQ(value(RegistryRoot::LocalMachine), std::nullopt);
+    EXPECT_EQ(os.registryWrites, 1);
     EXPECT_TRUE(desk->form4.visible());
+    EXPECT_TRUE(os.messages.empty());
 
     // A normal start leaves the entry alone, even one deleted by hand.
     os.registry.clear();
@@ -48,15 +53,6 @@ TEST_F(Autostart, AFirstRunStoresTheQuotedProgramPathMachineWide) {
     desk->start();
     EXPECT_EQ(os.registryWrites, 0);
     EXPECT_TRUE(os.registry.empty());
-}
-
-TEST_F(Autostart, WithoutRightsToTheMachineItIsTheUsersOwnEntry) {
-    os.put(kCore, kFirstRun);
-    os.registryDenied = {RegistryRoot::LocalMachine};
-    start();
-    EXPECT_EQ(value(RegistryRoot::LocalMachine), std::nullopt);
-    EXPECT_EQ(value(RegistryRoot::CurrentUser), "\"C:\\Quarvel\\quarvel.exe\"");
-    EXPECT_TRUE(os.messages.empty());
 }
 
 TEST_F(Autostart, ARaisedErrorIsShownOnceAndStartUpGoesOn) {
@@ -138,9 +134,11 @@ class WebPages : public DeskFixture {
 protected:
     Form5& page1() { return desk->form5; }
     Form9& page2() { return desk->form9; }
+    // The addresses handed to the browser; a start of anything else shows
+    // as its whole command line.
     std::vector<std::string> opened() {
         std::vector<std::string> lines;
-        for (const auto& p : os.started) lines.push_back(p.commandLine);
+        for (const auto& p : os.started) lines.push_back(openedAddress(p).value_or(p.commandLine));
         return lines;
     }
 };
@@ -157,7 +155,7 @@ TEST_F(WebPages, AnUnsetPageOpensItsDialogInstead) {
     }
     press(form1().Command12);
     EXPECT_FALSE(page2().loaded());
-    EXPECT_EQ(opened(), std::vector<std::string>{"rundll32.exe url.dll,FileProtocolHandler http://b.example/"});
+    EXPECT_EQ(opened(), std::vector<std::string>{"http://b.example/"});
     EXPECT_EQ(os.started[0].show, ShowCommand::Normal);
 }
 
@@ -207,7 +205,7 @@ TEST_F(WebPages, SaveStoresTheAddressAsTypedAndOpensIt) {
         EXPECT_EQ(os.contents(kCore), " 1 \r\n" + std::string(c.line) +
                                           "\r\nhttp://b.example/\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n");
         EXPECT_EQ(CoreSettings::Parse(os.contents(kCore)).WebPageI, c.typed);
-        EXPECT_EQ(opened(), std::vector<std::string>{std::string("rundll32.exe url.dll,FileProtocolHandler ") + c.typed});
+        EXPECT_EQ(opened(), std::vector<std::string>{c.typed});
         EXPECT_FALSE(page1().loaded()) << c.typed;
     }
     // Set now: the button opens the page itself.

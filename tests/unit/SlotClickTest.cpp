@@ -76,19 +76,23 @@ TEST_F(SlotClick, APathWithoutAFolderStartsFromTheInstallDirectory) {
     EXPECT_EQ(os.started[0].currentDirectory, "C:\\Quarvel");
 }
 
-TEST_F(SlotClick, AProgramOnAnotherDriveKeepsThePointerReachable) {
+TEST_F(SlotClick, AProgramStartsInItsOwnFolderAndTheDesksDirectoriesStayPut) {
     os.addDrive('D');
     os.put("D:\\Games\\game.exe", "MZ");
     os.put(kIpath, Table({{2, "D:\\Games\\game.exe"}, {3, "C:\\calc.exe"}}));
     os.put("C:\\calc.exe", "MZ");
     start();
     click(2);
-    EXPECT_EQ(os.currentDrive(), 'C');
-    EXPECT_EQ(os.driveDirectory('D'), "D:\\Games");
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_EQ(os.started[0].currentDirectory, "D:\\Games");
+    // Nothing the desk starts later may be found in a program's folder.
+    EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
+    EXPECT_EQ(os.driveDirectory('D'), "D:\\");
     EXPECT_EQ(os.sounds.back().path, "C:\\Quarvel\\s_f06.wav");
-    // A program at a drive's root: the bare drive leaves its directory alone.
+    // A program at a drive's root starts in that root.
     click(3);
-    EXPECT_EQ(os.started.at(1).currentDirectory, "C:\\Quarvel");
+    EXPECT_EQ(os.started.at(1).currentDirectory, "C:\\");
+    EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
 }
 
 TEST_F(SlotClick, AProgramThatCannotStartIsReportedByName) {

@@ -144,6 +144,65 @@ TEST_F(Startup, FilesThatFailToReadAreNeverOverwritten) {
     EXPECT_EQ(desk->form1.Label2.caption(), "NORM");
 }
 
+TEST_F(Startup, AnEcoreThatCannotBeReadIsNoFirstRun) {
+    // A first run would enter the Run key and open the search, whose one
+    // click resets every setting and slot the user has.
+    const std::string firstRun = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+    os.put("C:\\Quarvel\\ecore.dat", firstRun);
+    os.failReads("C:\\Quarvel\\ecore.dat");
+    start();
+    EXPECT_FALSE(desk->form4.loaded());
+    EXPECT_EQ(os.registryWrites, 0);
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, CannotReadMessage("C:\\Quarvel\\ecore.dat"));
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ecore.dat"), firstRun);
+
+    // Read from the file itself, the same bytes are a first run.
+    os.allowReads("C:\\Quarvel\\ecore.dat");
+    start();
+    EXPECT_TRUE(desk->form4.visible());
+    EXPECT_EQ(os.registryWrites, 1);
+}
+
+TEST_F(Startup, ASecondStartTellsTheRunningDeskAndTouchesNothing) {
+    // The running desk is in edit mode: a second start that wrote EditMode 0
+    // would leave it showing EDIT while its clicks act in normal mode.
+    const std::string editMode = " 7 \r\n 1 \r\n 3 \r\n 4 \r\n 5 \r\n 1 \r\n";
+    os.put("C:\\Quarvel\\settings.dat", editMode);
+    os.anotherDesk = true;
+    desk = std::make_unique<Desk>(os, host);
+    EXPECT_THROW(desk->start(), fake::ProgramEnded);
+    EXPECT_EQ(os.contents("C:\\Quarvel\\settings.dat"), editMode);
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ecore.dat"), kCoreBytes);
+    EXPECT_FALSE(os.exists("C:\\_ap.dat"));
+    EXPECT_FALSE(os.exists("C:\\Quarvel\\ipath.dat"));
+    EXPECT_EQ(os.trayAdds, 0);
+    EXPECT_TRUE(os.sounds.empty());
+    EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(Startup, AFolderTheSystemCannotNameIsSaidAndNothingIsWritten) {
+    // A Cyrillic folder on a Western system, on a volume without short names.
+    os.setProgramDirectory("");
+    EXPECT_THROW(start(), fake::ProgramEnded);
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, kUnnamedFolderMessage);
+    EXPECT_FALSE(os.exists("C:\\_ap.dat"));
+    EXPECT_EQ(os.contents("C:\\Quarvel\\settings.dat"), " 7 \r\n 1 \r\n 3 \r\n 4 \r\n 5 \r\n 1 \r\n");
+    EXPECT_EQ(os.trayAdds, 0);
+}
+
+TEST_F(Startup, WhatAnUnfinishedSearchLeftIsRemovedOnlyWhereTheDeskWritesIt) {
+    os.addDrive('D');
+    const char* ours[] = {"C:\\0_hd.bat", "C:\\0_hd.txt", "C:\\Quarvel\\0_hd.bat", "C:\\Quarvel\\0_hd.txt"};
+    const char* theirs[] = {"D:\\0_hd.txt", "D:\\0_hd.bat", "C:\\Apps\\0_hd.txt"};
+    for (const char* f : ours) os.put(f, "D:\r\n");
+    for (const char* f : theirs) os.put(f, "kept");
+    start();
+    for (const char* f : ours) EXPECT_FALSE(os.exists(f)) << f;
+    for (const char* f : theirs) EXPECT_EQ(os.contents(f), "kept") << f;
+}
+
 TEST_F(Startup, WhatAKilledWriteLeftBehindIsRemoved) {
     std::string paths = Table({{1, "C:\\Apps\\one.exe"}});
     os.put("C:\\Quarvel\\ipath.dat", paths);

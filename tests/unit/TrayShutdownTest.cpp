@@ -1,8 +1,10 @@
 // The desk in the tray, and the four ways it ends.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "DeskFixture.h"
+#include "ui/Twips.h"
 
 namespace quarvel {
 namespace {
@@ -79,6 +81,49 @@ TEST_F(Tray, TheIconComesBackWhenTheTaskbarIsMadeAnew) {
     os.trayIcon = false;
     form1().TaskbarCreated();
     EXPECT_TRUE(os.trayIcon);
+}
+
+TEST_F(Tray, AnIconThatCannotComeBackLeavesTheDeskOnTheScreen) {
+    start();
+    os.trayIcon = false;
+    os.trayAddFails = true;
+    form1().TaskbarCreated();
+    EXPECT_TRUE(form1().visible());
+    EXPECT_EQ(form1().windowState(), ui::WindowState::Normal);
+}
+
+TEST_F(Tray, AnotherStartBringsTheDeskUpAsATrayClickDoes) {
+    start();
+    form1().AnotherStart();
+    EXPECT_TRUE(form1().visible());
+    EXPECT_EQ(form1().left(), (1024 * 15 - form1().width()) / 2);
+    EXPECT_EQ(form1().top(), 1);
+    EXPECT_EQ(host.log.back(), "front Form1");
+}
+
+TEST_F(Tray, TheDeskSitsAtTheTopCentreToThePixelAtEveryScaling) {
+    // 100 % to 200 %: at 150 % and above a pixel is no whole number of twips.
+    for (int dpi : {96, 120, 144, 168, 192}) {
+        os.dpi = host.dpi = dpi;
+        os.screenWidthPixels = 1920;
+        start();
+        form1().TrayNotify(0x0202);
+        int left = ui::TwipsToPixels(form1().left(), dpi), width = ui::TwipsToPixels(form1().width(), dpi);
+        // Within the half pixel an odd difference leaves.
+        EXPECT_LE(std::abs(2 * left - (1920 - width)), 1) << dpi << " dpi: left " << left << ", width " << width;
+        EXPECT_EQ(ui::TwipsToPixels(form1().top(), dpi), 0) << dpi;
+    }
+}
+
+TEST(TwipsAndPixels, RoundAsMulDivRoundsAtEveryScaling) {
+    struct Case {
+        int dpi, twips, pixels;
+    };
+    const Case toPixels[] = {{96, 9510, 634}, {120, 9510, 793}, {144, 9510, 951},
+                             {168, 9510, 1110}, {192, 9510, 1268}, {192, 1, 0}, {192, 4, 1}};
+    for (const auto& c : toPixels) EXPECT_EQ(ui::TwipsToPixels(c.twips, c.dpi), c.pixels) << c.dpi << " " << c.twips;
+    const Case toTwips[] = {{96, 15, 1}, {120, 12, 1}, {144, 10, 1}, {168, 60, 7}, {192, 8, 1}, {192, 9600, 1280}};
+    for (const auto& c : toTwips) EXPECT_EQ(ui::PixelsToTwips(c.pixels, c.dpi), c.twips) << c.dpi << " " << c.pixels;
 }
 
 class Shutdown : public DeskFixture {

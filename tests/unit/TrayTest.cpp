@@ -9,21 +9,9 @@
 namespace quarvel {
 namespace {
 
-std::uint32_t At(const std::array<std::uint8_t, 88>& r, size_t offset) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | r[offset + i];
-    return v;
-}
-
-TEST(TrayRecord, LaysOutTheFirstVersionRecord) {
-    auto r = TrayRecordBytes(0x00012345, 0x00BEEF01);
-    EXPECT_EQ(At(r, 0), 88u);
-    EXPECT_EQ(At(r, 4), 0x00012345u);
-    EXPECT_EQ(At(r, 8), 1u);
-    EXPECT_EQ(At(r, 12), 7u);
-    EXPECT_EQ(At(r, 16), kTrayCallbackMessage);
-    EXPECT_EQ(At(r, 20), 0x00BEEF01u);
-    std::string tip(reinterpret_cast<const char*>(&r[24]), 64);
+TEST(TrayRecord, TheTipFillsItsFieldAndTheCallbackIsTheDesksOwn) {
+    std::array<char, 64> field = TrayTipField();
+    std::string tip(field.data(), field.size());
     EXPECT_EQ(tip, std::string(" Right Click For Menu - Left For Maximize ") + '\0' + std::string(21, ' '));
     // A message of the desk's own, never the window's mouse-move message.
     EXPECT_NE(kTrayCallbackMessage, 0x0200u);
