@@ -24,6 +24,9 @@ using namespace e2e;
 constexpr int kDpi = 192;
 constexpr UINT kTrayId = 1;
 constexpr const char* kDataFiles[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
+// A downloaded program's folder: the program, and copies of the probe named as
+// programs of the system.
+constexpr const char* kDownloaded[] = {"tool.exe", "notepad.exe", "rundll32.exe"};
 // ecore.dat as an install ships it, and as a search leaves it.
 const std::string kFirstRun = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
@@ -134,7 +137,8 @@ std::string UnixName(const std::string& path) {
     auto convert = reinterpret_cast<Convert>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!convert) return {};
-    std::wstring wide(path.begin(), path.end());
+    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), static_cast<int>(wide.size()));
     char* name = convert(wide.c_str());
     if (!name) return {};
     std::string result = name;
@@ -236,7 +240,7 @@ protected:
         desk.terminate();
         SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
         if (!planted.empty()) {
-            for (const char* name : {"tool.exe", "notepad.exe", "rundll32.exe"}) DeleteIfThere(planted + "\\" + name);
+            for (const char* name : kDownloaded) DeleteIfThere(planted + "\\" + name);
             RemoveDirectoryA(planted.c_str());
         }
     }
@@ -280,6 +284,7 @@ protected:
 TEST_F(WhereUsersLive, AFirstRunInAFolderWithAnAccentListsEveryDriveAndFillsTheSlots) {
     const std::vector<std::string> found = Split(Env("QUARVEL_E2E_FOUND"), ';');
     const std::vector<std::string> decoys = Split(Env("QUARVEL_E2E_DECOYS"), ';');
+    const std::string drives = Env("QUARVEL_E2E_DRIVES", "CDF");
     ASSERT_FALSE(found.empty()) << "QUARVEL_E2E_FOUND names no program on the test drives";
     const std::optional<std::string> library = Stored("softrcgn.txt");
     ASSERT_TRUE(library.has_value()) << "no library in " << installDir;
@@ -313,7 +318,9 @@ TEST_F(WhereUsersLive, AFirstRunInAFolderWithAnAccentListsEveryDriveAndFillsTheS
     EXPECT_EQ(MessageBoxText(box), kRestart);
     {
         SCOPED_TRACE("the batches, which the interpreter reads in the OEM code page");
-        EXPECT_FALSE(batches.empty()) << "no batch in " << installDir;
+        std::string listed;  // the drive each batch makes current, in turn
+        for (const std::string& batch : batches) listed += batch.substr(0, 1);
+        EXPECT_EQ(listed, drives) << "not every drive was listed from " << installDir;
         for (const std::string& batch : batches)
             EXPECT_NE(batch.find(ToOem(listFile)), std::string::npos) << "the batch does not name " << listFile
                                                                       << " as the interpreter reads it:\n"
@@ -490,8 +497,10 @@ TEST_F(WhereUsersLive, ASecondStartBringsUpTheRunningDeskAndChangesNothing) {
 
     EXPECT_TRUE(WaitUntil([&] { return AtTopCentre(form); }, 5s)) << "the running desk is " << Where(form);
     EXPECT_EQ(VisibleWindows(desk.id(), "QuarvelForm", "Quar-vel").size(), 1u);
+    // Icons that desks ended without a word left may go from Wine's tray at
+    // any time; none may come.
     EXPECT_TRUE(IsWindow(trayIcon)) << "the desk's tray icon went";
-    EXPECT_EQ(WineTrayIcons().size(), iconsNow.size()) << "Wine's tray holds another icon";
+    EXPECT_EQ(AwaitNewTrayIcon(iconsNow, 0ms), nullptr) << "Wine's tray holds another icon";
     EXPECT_TRUE(TrayIconExists(form, kTrayId));
     EXPECT_EQ(Text(Child(form, LabelId(2))), "EDIT");
     ExpectFiles(before);
@@ -507,7 +516,7 @@ TEST_F(WhereUsersLive, ProgramsPlantedBesideASlotsProgramAreNeverStartedForTheSy
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << folder;
     planted = folder;
     // The slot's program and, beside it, programs named as the system's own.
-    for (const char* name : {"tool.exe", "notepad.exe", "rundll32.exe"})
+    for (const char* name : kDownloaded)
         ASSERT_TRUE(CopyFileA(probe.c_str(), (folder + "\\" + name).c_str(), FALSE)) << name;
     ASSERT_TRUE(DeleteIfThere(browserLog));
 
