@@ -51,7 +51,7 @@ ensure_packages "${WINE_PACKAGES[@]}" imagemagick
 AS_USER=()
 if [ "$CONFIG" = users ] && [ "$(id -u)" -eq 0 ]; then
     ensure_packages util-linux
-    AS_USER=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+    AS_USER=(setpriv '--bounding-set=-dac_override,-dac_read_search' --)
     "${AS_USER[@]}" true ||
         { say "e2e: setpriv cannot give up root's file rights here (no CAP_SETPCAP?)"; exit 1; }
 fi
