@@ -755,4 +755,35 @@ bool SaveWindowShot(HWND window, const std::string& path) {
     return shot && SaveBmp(*shot, path);
 }
 
+Process Process::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd) {
+    Process p;
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!args.empty()) command += L" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        cwd.empty() ? nullptr : cwd.c_str(), &si, &p.info_)) {
+        p.error_ = GetLastError();
+        p.info_ = {};
+    }
+    return p;
+}
+
+Process StartDeskProcess(const std::wstring& exe, const std::wstring& directory) {
+    const std::string log = StartUpLog();
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("QUARVEL_STARTUP_LOG", log.c_str());
+    return Process::Start(exe, L"", directory);
+}
+
+std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, const std::wstring& directory) {
+    desk = StartDeskProcess(exe, directory);
+    if (!desk.running()) return "CreateProcess failed: " + std::to_string(desk.startError());
+    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
+    if (!form) return desk.running() ? "no desk window" : "quarvel.exe ended";
+    if (!AwaitStartUp(30s)) return "start-up does not end";
+    if (IsWindowVisible(form)) return "the desk stays on the screen";
+    return "";
+}
+
 }  // namespace e2e
