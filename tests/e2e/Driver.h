@@ -235,4 +235,13 @@ bool SaveBmp(const Image& image, const std::string& path);
 // A BMP file of what the screen shows of the window, frame included.
 bool SaveWindowShot(HWND window, const std::string& path);
 
+// Keys as the keyboard sends them (SendInput), so they reach the focused
+// window of the foreground thread, whichever that is: a chord's keys go down
+// in order and come up in reverse, so {VK_CONTROL, VK_MENU, 'Q'} is
+// Ctrl+Alt+Q. False when the system took fewer events than were sent.
+bool PressKeys(std::initializer_list<WORD> chord);
+// The window with the keyboard focus in the thread of `window`, as another
+// process sees it; nullptr when none has it.
+HWND FocusIn(HWND window);
+
 }  // namespace e2e
