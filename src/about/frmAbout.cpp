@@ -19,7 +19,7 @@ constexpr ui::Color kEtchGrey = 0x00808080;
 constexpr const char* kDescription =
     "A great alternative to your desktop. Quar-vel offers 82 icon slots, application search, internet "
     "access, commonly used graphical  Window app buttons, male/female voice status/error messages, easy "
-    "add/edit icon features.";
+    "add/edit icon features. Ctrl+Alt+Q brings it up from anywhere.";
 constexpr const char* kUnavailable = "System Information Is Unavailable At This Time";
 constexpr const char* kMsinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 constexpr const char* kMsinfoLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
@@ -64,7 +64,9 @@ frmAbout::frmAbout(Desk& desk)
       picIcon(*this, "picIcon", Rect{240, 240, 540, 540}),
       lblTitle(*this, "lblTitle", Rect{1080, 240, 3885, 480}),
       lblVersion(*this, "lblVersion", Rect{1050, 780, 3885, 225}),
-      lblDescription(*this, "lblDescription", Rect{1050, 1080, 5325, 690}),
+      // Four lines deep, where three were designed: the fourth, and the
+      // hotkey after it, were cut off under the system's own font.
+      lblDescription(*this, "lblDescription", Rect{1050, 1080, 5325, 945}),
       Label3(*this, "Label3", Rect{1080, 2040, 975, 255}),
       Label2(*this, "Label2", Rect{2280, 2040, 1815, 255}),
       cmdOK(*this, "cmdOK", Rect{5160, 3105, 1260, 345}),

@@ -68,6 +68,34 @@ bool StartReported(Platform& platform, const ui::Form& owner, const std::string&
     return false;
 }
 
+int SlotTowards(int from, ui::NavigationKey key) {
+    using ui::NavigationKey;
+    if (key == NavigationKey::Home) return 1;
+    if (key == NavigationKey::End) return kSlotCount;
+    if (from < 1 || from > kSlotCount) return 0;
+    int dx = key == NavigationKey::Left ? -1 : key == NavigationKey::Right ? 1 : 0;
+    int dy = key == NavigationKey::Up ? -1 : key == NavigationKey::Down ? 1 : 0;
+    // Every slot has the same size: their corners stand for their centres.
+    SlotPlace here = SlotPosition(from);
+    int best = 0;
+    long long bestDistance = 0, bestAcross = 0;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        SlotPlace there = SlotPosition(n);
+        long long vx = there.left - here.left, vy = there.top - here.top;
+        long long along = vx * dx + vy * dy;
+        long long across = vx * dy - vy * dx;
+        if (across < 0) across = -across;
+        if (n == from || along <= 0 || across > along) continue;
+        long long distance = vx * vx + vy * vy;
+        if (best == 0 || distance < bestDistance || (distance == bestDistance && across < bestAcross)) {
+            best = n;
+            bestDistance = distance;
+            bestAcross = across;
+        }
+    }
+    return best;
+}
+
 SlotPlace SlotPosition(int slot) {
     for (const auto& g : kSlotGroups) {
         if (slot < g.first || slot > g.last) continue;
@@ -178,6 +206,15 @@ Form1::Form1(Desk& desk)
                                                     Rect{p.left, p.top, kSlotWidth, kSlotHeight});
         box->backColor = kSlotBlue;
         box->setPicture(ui::Picture::resource("DESK"));
+        // The 82 slots are one stop of the Tab order; the arrows, Home and
+        // End move among them as they lie on the screen.
+        box->servesAsButton = true;
+        box->tabGroup = 1;
+        box->onNavigate = [this, n](ui::NavigationKey key) -> ui::Control* {
+            int to = SlotTowards(n, key);
+            return to ? &slot(to) : nullptr;
+        };
+        box->onFocus = [this, n] { SlotUsed(n); };
         slots_[n - 1] = std::move(box);
     }
 
@@ -245,6 +282,7 @@ void Form1::Load() {
     // Shown minimised as designed; Resize sends it to the tray at once.
     show();
     if (!platform.addTrayIcon(*this)) ShowWithoutTray();
+    if (!platform.registerHotkey(*this)) desk_.sayOnce(*this, kHotkeyTakenMessage);
 
     ChangeDirectory(platform, installDir);
     Loaded<SlotState> state = ReadSlotState(platform, installDir);
@@ -258,6 +296,7 @@ void Form1::Load() {
     for (auto [readable, file] : {std::pair{paths.writable(), kPathsFile}, {names.writable(), kNamesFile}})
         if (!readable) desk_.sayOnce(*this, CannotReadMessage(installDir + file));
 
+    if (int last = state.value.currentSlot()) SlotUsed(last);
     state.value.EditMode = 0;
     if (!state.writable())
         desk_.sayOnce(*this, CannotReadMessage(installDir + kSettingsFile));
@@ -265,6 +304,8 @@ void Form1::Load() {
         desk_.sayOnce(*this, CannotSaveMessage(installDir + kSettingsFile));
     ShowNormalMode();
 }
+
+ui::Control* Form1::InitialFocus() const { return slots_[lastSlot_ - 1].get(); }
 
 void Form1::ShowWithoutTray() {
     setWindowState(ui::WindowState::Normal);

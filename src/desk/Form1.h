@@ -15,6 +15,9 @@ class Desk;
 inline constexpr const char* kDeskCaption = "Quar-vel";
 inline constexpr const char* kEmptyTooltip = "Empty";
 
+inline constexpr const char* kHotkeyTakenMessage =
+    "Ctrl+Alt+Q is held by another program, so it cannot bring up the desk. The desk's tray icon still does.";
+
 // What the desk says when its own folder cannot be named to the system.
 inline constexpr const char* kUnnamedFolderMessage =
     "Quarvel cannot use the folder it is installed in: the folder's name holds letters that this "
@@ -63,8 +66,16 @@ public:
     void Unload() override;
     void TrayNotify(std::uint32_t mouseMessage) override;
     void TaskbarCreated() override;
-    // A later start of the program: the desk comes up as a tray click brings it.
+    // A later start of the program, and the hotkey: the desk comes up as a
+    // tray click brings it.
     void AnotherStart() override { ShowAndPlace(); }
+    void Hotkey() override { ShowAndPlace(); }
+    // Esc sends the desk to the tray: its close box would end the program.
+    void EscapeKey() override { hide(); }
+    // The desk comes up with the focus on the slot used last.
+    ui::Control* InitialFocus() const override;
+    // A slot was clicked, pressed or given the focus.
+    void SlotUsed(int n) { if (n >= 1 && n <= kSlotCount) lastSlot_ = n; }
 
     // Shows the desk in front, at the top centre of the screen.
     void ShowAndPlace();
@@ -75,6 +86,7 @@ private:
     void ShowWithoutTray();
     Desk& desk_;
     std::array<std::unique_ptr<ui::PictureBox>, kSlotCount> slots_;
+    int lastSlot_ = 1;
 };
 
 // Top-left corner of slot N on the desk, in twips.
@@ -82,5 +94,11 @@ struct SlotPlace {
     int left, top;
 };
 SlotPlace SlotPosition(int slot);
+
+// The slot an arrow key moves the focus to from `from`: the nearest whose
+// centre lies within 45 degrees of the arrow's direction on the grid as
+// laid out, gaps and all; 0 where none lies that way. Home and End give
+// slots 1 and 82.
+int SlotTowards(int from, ui::NavigationKey key);
 
 }  // namespace quarvel

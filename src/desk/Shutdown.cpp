@@ -20,6 +20,7 @@ void UnloadWithFarewell(Desk& desk) {
 void UnloadAtOnce(Desk& desk) {
     DeletePointer(desk.platform);
     desk.platform.deleteTrayIcon(desk.form1);
+    desk.platform.unregisterHotkey(desk.form1);
     desk.platform.endProgram();
 }
 

@@ -147,6 +147,11 @@ public:
     virtual bool addTrayIcon(ui::Form& owner) = 0;
     virtual void deleteTrayIcon(ui::Form& owner) = 0;
 
+    // The desk's hotkey, Ctrl+Alt+Q, raising the form's Hotkey event from
+    // anywhere; false when another program holds the keys.
+    virtual bool registerHotkey(ui::Form& owner) = 0;
+    virtual void unregisterHotkey(ui::Form& owner) = 0;
+
     // The screen in twips, at its real pixels per inch.
     virtual int screenWidthTwips() = 0;
     virtual int screenHeightTwips() = 0;

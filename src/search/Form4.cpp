@@ -343,6 +343,7 @@ void Form4::BeginSearchClick() {
                                 " or " + kPathsFile + " cannot be written.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
     platform.deleteTrayIcon(desk_.form1);
+    platform.unregisterHotkey(desk_.form1);
     platform.endProgram();
 }
 

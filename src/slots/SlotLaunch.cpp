@@ -26,6 +26,7 @@ void SlotClick(Desk& desk, int n) {
     }
     std::string path = paths.value[n];
     state.value.CurrentSlot = n;
+    desk.form1.SlotUsed(n);
     const CoreSettings& core = settings.value;
     Voice voice(platform, dir, core);
 

@@ -216,6 +216,58 @@ void Form::hostMoved(int left, int top) {
 
 void Form::hostClosed() { unload(); }
 
+bool Control::takesFocus() const {
+    switch (kind_) {
+        case ControlKind::CommandButton:
+        case ControlKind::TextBox:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+            return true;
+        case ControlKind::PictureBox:
+            return static_cast<const PictureBox*>(this)->servesAsButton;
+        case ControlKind::Label:
+        case ControlKind::Line:
+            return false;
+    }
+    return false;
+}
+
+std::vector<Control*> Form::tabOrder() const {
+    // Each control sorts at its group's first member, then by the order the
+    // controls were made, which keeps a group's members together.
+    std::vector<const Control*> leaders(controls_.size());
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        leaders[i] = controls_[i];
+        for (size_t j = 0; j < i && controls_[i]->tabGroup != 0; ++j)
+            if (controls_[j]->tabGroup == controls_[i]->tabGroup) {
+                leaders[i] = controls_[j];
+                break;
+            }
+    }
+    std::vector<size_t> order(controls_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const Rect &pa = leaders[a]->place(), &pb = leaders[b]->place();
+        if (pa.top != pb.top) return pa.top < pb.top;
+        return pa.left < pb.left;
+    });
+    std::vector<Control*> sorted;
+    for (size_t i : order) sorted.push_back(controls_[i]);
+    return sorted;
+}
+
+Control* Form::InitialFocus() const {
+    std::vector<Control*> order = tabOrder();
+    auto ready = [](const Control* c) { return c->takesFocus() && c->enabled() && c->visible(); };
+    for (Control* c : order)
+        if (c->kind() == ControlKind::TextBox && ready(c)) return c;
+    for (Control* c : order)
+        if (auto* button = dynamic_cast<CommandButton*>(c); button && button->isDefault && ready(c)) return c;
+    for (Control* c : order)
+        if (ready(c)) return c;
+    return nullptr;
+}
+
 Menu& Form::addMenu(std::string name, std::string caption) {
     int id = nextMenuId_++;
     menus_.push_back(std::make_unique<Menu>(std::move(name), std::move(caption), id, &nextMenuId_));

@@ -65,6 +65,9 @@ enum class ControlKind { PictureBox, Label, CommandButton, TextBox, CheckBox, Op
 
 enum class Align { Left, Center, Right };
 
+// The keys that move the focus inside a group of controls.
+enum class NavigationKey { Left, Right, Up, Down, Home, End };
+
 class Form;
 
 class Control {
@@ -102,7 +105,20 @@ public:
     // Repaints the control at once instead of when the system gets round to it.
     void refresh();
 
+    // Whether the keyboard focus can rest here: buttons, boxes, check and
+    // option buttons; a picture box only where it serves as a button.
+    bool takesFocus() const;
+    // Controls sharing a group number other than 0 are one stop of the Tab
+    // order, at the place of the first of them, visited inside by the keys
+    // their onNavigate answers.
+    int tabGroup = 0;
+
     std::function<void()> onClick;
+    // Where an arrow key, Home or End moves the focus from here; nullptr
+    // leaves it where it is.
+    std::function<Control*(NavigationKey)> onNavigate;
+    // The control has taken the keyboard focus.
+    std::function<void()> onFocus;
 
 protected:
     template <typename T>
@@ -134,6 +150,8 @@ public:
     bool border = true;
     // Takes the size of its picture instead of its designed size.
     bool autoSize = false;
+    // Pressed like a button: it takes the focus, and Enter or Space is a click.
+    bool servesAsButton = false;
 
     // The horizontal scale: units across the inner width. Zero: twips.
     // The vertical scale is always twips.
@@ -328,6 +346,15 @@ public:
     Menu* findMenu(const std::string& name) const;
     Menu* findMenu(int id) const;
 
+    // The controls in the order Tab visits them: as laid out, top to bottom,
+    // then left to right; a group at the place of its first member, its
+    // members in the order they were made.
+    std::vector<Control*> tabOrder() const;
+    // Where the focus goes when the form opens or comes to the front: its
+    // first text box, else its default button, else the first control that
+    // takes the focus; nullptr for none.
+    virtual Control* InitialFocus() const;
+
     // Events that the host raises.
     virtual void Load() {}
     virtual void Resize() {}
@@ -338,6 +365,10 @@ public:
     virtual void TaskbarCreated() {}
     // The program was started again while this one runs, and asks it to come up.
     virtual void AnotherStart() {}
+    // Esc in a form without a cancel button: what its close box does.
+    virtual void EscapeKey() { hostClosed(); }
+    // The desk's hotkey was pressed, wherever the focus was.
+    virtual void Hotkey() {}
     void hostResized(WindowState s);
     // The window was shown or hidden by something other than the form.
     void hostShown(bool shown) { visible_ = shown; }

@@ -118,6 +118,63 @@ void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client) {
         drawPicture(dc, 0, 0, false);
     }
     drawDrawings(dc);
+    // The focus mark as the system draws it on a button, once the keyboard
+    // has been used in the form.
+    if (GetFocus() == hwnd && owner.focusCuesShown()) {
+        RECT focus = client;
+        InflateRect(&focus, -2, -2);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+bool Renderer::ControlWindow::servesAsButton() const {
+    auto* box = dynamic_cast<const ui::PictureBox*>(&control);
+    return box && box->servesAsButton;
+}
+
+LRESULT Renderer::ControlWindow::buttonBoxKey(WPARAM key, LPARAM lp) {
+    using ui::NavigationKey;
+    switch (key) {
+        case VK_RETURN:
+        case VK_SPACE:
+            // Held down, the key repeats: one press is one click.
+            if (!(lp & (1 << 30))) Run(control.onClick);
+            return 0;
+        case VK_LEFT: return moveFocus(NavigationKey::Left);
+        case VK_RIGHT: return moveFocus(NavigationKey::Right);
+        case VK_UP: return moveFocus(NavigationKey::Up);
+        case VK_DOWN: return moveFocus(NavigationKey::Down);
+        case VK_HOME: return moveFocus(NavigationKey::Home);
+        case VK_END: return moveFocus(NavigationKey::End);
+        default: return DefWindowProcA(hwnd, WM_KEYDOWN, key, lp);
+    }
+}
+
+LRESULT Renderer::ControlWindow::moveFocus(ui::NavigationKey key) {
+    if (!control.onNavigate) return 0;
+    std::function<ui::Control*(ui::NavigationKey)> navigate = control.onNavigate;
+    if (ui::Control* to = navigate(key))
+        if (ControlWindow* target = owner.controlOf(*to)) SetFocus(target->hwnd);
+    return 0;
+}
+
+void Renderer::ControlWindow::focusChanged(bool focused) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (!focused) return owner.hideFocusTip();
+    // The group's one Tab stop moves along with the focus, so that Tab
+    // comes back to the slot left last.
+    for (HWND sibling = GetWindow(hwnd, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        ControlWindow* other = owner.controlAt(sibling);
+        if (!other || other == this || other->control.tabGroup != control.tabGroup) continue;
+        LONG_PTR style = GetWindowLongPtrA(sibling, GWL_STYLE);
+        if (style & WS_TABSTOP) SetWindowLongPtrA(sibling, GWL_STYLE, style & ~WS_TABSTOP);
+    }
+    SetWindowLongPtrA(hwnd, GWL_STYLE, GetWindowLongPtrA(hwnd, GWL_STYLE) | WS_TABSTOP);
+    // The mouse shows a tip where it rests; the keyboard's tip follows the focus.
+    if (owner.focusCuesShown()) owner.showFocusTip(*this);
+    // A screen reader reads out what took the focus.
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
+    Run(control.onFocus);
 }
 
 void Renderer::ControlWindow::drawDrawings(HDC dc) {
@@ -151,6 +208,33 @@ void Renderer::ControlWindow::drawDrawings(HDC dc) {
 }
 
 LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (servesAsButton()) {
+        switch (msg) {
+            case WM_GETDLGCODE: {
+                // The arrows move between slots, and Enter presses this one
+                // rather than the form's default button.
+                LRESULT code = DLGC_WANTARROWS;
+                auto* key = reinterpret_cast<const MSG*>(lp);
+                if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+                return code;
+            }
+            case WM_KEYDOWN:
+                return buttonBoxKey(wp, lp);
+            case WM_SETFOCUS:
+            case WM_KILLFOCUS:
+                focusChanged(msg == WM_SETFOCUS);
+                return 0;
+            case WM_GETOBJECT:
+                if (static_cast<LONG>(lp) == OBJID_CLIENT) return AccessibleSlot(hwnd, wp);
+                break;
+            case kPressSlotMessage:
+                // The default action a screen reader asked for, run once its call has returned.
+                Run(control.onClick);
+                return 0;
+            default:
+                break;
+        }
+    }
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT fills the whole box
@@ -167,6 +251,7 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             doubleClickPress_ = msg == WM_LBUTTONDBLCLK;
+            if (servesAsButton()) SetFocus(hwnd);
             SetCapture(hwnd);
             return 0;
         case WM_LBUTTONUP: {
@@ -186,6 +271,16 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
 }
 
 LRESULT Renderer::ControlWindow::textBoxMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_GETDLGCODE) {
+        // A box whose form hears each key (the desk's "Open Program:") takes
+        // Enter itself; any other leaves it to the form's default button.
+        LRESULT code = DefSubclassProc(hwnd, msg, wp, lp);
+        auto* key = reinterpret_cast<const MSG*>(lp);
+        auto* box = dynamic_cast<ui::TextBox*>(&control);
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN && box && box->onKeyPress)
+            code |= DLGC_WANTALLKEYS;
+        return code;
+    }
     if (msg == WM_CHAR) {
         char typed = static_cast<char>(wp);
         if (auto* box = dynamic_cast<ui::TextBox*>(&control); box && box->onKeyPress) {

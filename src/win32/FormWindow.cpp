@@ -27,13 +27,24 @@ int ControlIdBase(ui::ControlKind kind) {
     return 0;
 }
 
-// The system's group of option buttons runs from a WS_GROUP control to the
-// next one; with the mark on the form's first option button alone, every
-// option button of the form is in one group, as the form has them.
-bool StartsOptionGroup(const ui::Control& c) {
-    for (const ui::Control* other : c.form().controls())
-        if (other->kind() == ui::ControlKind::OptionButton) return other == &c;
-    return false;
+// The system's groups run from a WS_GROUP control to the next one: a run
+// of option buttons is one group, and so is a run of controls sharing a
+// group number (the desk's slots); every other control is a group of its
+// own, so that the arrow keys never wander from one button to the next.
+// Of a group, only the first member is a Tab stop.
+std::vector<DWORD> GroupStyles(const std::vector<ui::Control*>& order) {
+    std::vector<DWORD> styles(order.size(), 0);
+    auto groupOf = [](const ui::Control* c) {
+        if (c->kind() == ui::ControlKind::OptionButton) return -1;
+        return c->tabGroup;
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        int group = groupOf(order[i]);
+        bool continues = i > 0 && group != 0 && groupOf(order[i - 1]) == group;
+        if (!continues) styles[i] |= WS_GROUP;
+        if (order[i]->takesFocus() && !continues) styles[i] |= WS_TABSTOP;
+    }
+    return styles;
 }
 
 bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -82,7 +93,9 @@ FrameStyle FrameOf(const ui::Form& form) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_CLIPCHILDREN;
     if (form.minButton) style |= WS_MINIMIZEBOX;
     if (form.maxButton) style |= WS_MAXIMIZEBOX;
-    DWORD exStyle = form.border == ui::BorderStyle::FixedDialog ? WS_EX_DLGMODALFRAME : 0;
+    // The system's dialog navigation steps through the controls of a
+    // control parent: Tab, Shift+Tab, the arrows and the letters after Alt.
+    DWORD exStyle = WS_EX_CONTROLPARENT | (form.border == ui::BorderStyle::FixedDialog ? WS_EX_DLGMODALFRAME : 0);
     return {style, exStyle};
 }
 
@@ -118,6 +131,7 @@ ControlClass ClassOf(const ui::Control& c) {
             auto* box = dynamic_cast<const ui::PictureBox*>(&c);
             return {kPictureBoxClass, style | (box && !box->border ? 0 : WS_BORDER), 0};
         }
+        // Buttons, boxes and option buttons are Tab stops as GroupStyles decides.
         case ui::ControlKind::Label:
             // SS_NOTIFY: a label has a Click, and its tooltip needs the mouse.
             return {"STATIC",
@@ -130,18 +144,18 @@ ControlClass ClassOf(const ui::Control& c) {
         {
             auto* button = dynamic_cast<const ui::CommandButton*>(&c);
             DWORD push = button && button->isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-            return {"BUTTON", style | WS_TABSTOP | (c.graphical ? BS_OWNERDRAW : push | BS_MULTILINE), 0};
+            return {"BUTTON", style | (c.graphical ? BS_OWNERDRAW : push | BS_MULTILINE), 0};
         }
         case ui::ControlKind::TextBox:
             return {"EDIT",
-                    style | WS_TABSTOP | ES_AUTOHSCROLL | (c.align == ui::Align::Center  ? ES_CENTER
+                    style | ES_AUTOHSCROLL | (c.align == ui::Align::Center  ? ES_CENTER
                                                            : c.align == ui::Align::Right ? ES_RIGHT
                                                                                          : ES_LEFT),
                     WS_EX_CLIENTEDGE};
         case ui::ControlKind::CheckBox:
-            return {"BUTTON", style | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+            return {"BUTTON", style | BS_AUTOCHECKBOX, 0};
         case ui::ControlKind::OptionButton:
-            return {"BUTTON", style | WS_TABSTOP | BS_AUTORADIOBUTTON | (StartsOptionGroup(c) ? WS_GROUP : 0), 0};
+            return {"BUTTON", style | BS_AUTORADIOBUTTON, 0};
         case ui::ControlKind::Line:
             break;
     }
@@ -196,18 +210,26 @@ void Renderer::FormWindow::createTooltip() {
 void Renderer::FormWindow::createControls() {
     if (controlsCreated_) return;
     controlsCreated_ = true;
-    for (ui::Control* c : form.controls()) {
-        int base = ControlIdBase(c->kind());
-        if (base != 0) createControl(*c, base + c->number());
-    }
+    // Made in the order Tab visits them: the system's Tab order is the
+    // order of the children.
+    std::vector<ui::Control*> order = form.tabOrder();
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [](const ui::Control* c) { return ControlIdBase(c->kind()) == 0; }),
+                order.end());
+    std::vector<DWORD> groups = GroupStyles(order);
+    for (size_t i = 0; i < order.size(); ++i)
+        createControl(*order[i], ControlIdBase(order[i]->kind()) + order[i]->number(), groups[i]);
 }
 
-void Renderer::FormWindow::createControl(ui::Control& c, int id) {
+void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyle) {
     ControlClass made = ClassOf(c);
     if (!made.windowClass) return;
+    made.style |= groupStyle;
     auto window = std::make_unique<ControlWindow>(*this, c);
     std::string text = c.caption();
-    if (c.kind() == ui::ControlKind::PictureBox) text.clear();
+    // A slot's window text is its name, for screen readers and for anybody
+    // else who asks the window what it is.
+    if (c.kind() == ui::ControlKind::PictureBox) text = c.takesFocus() ? c.tooltip() : std::string();
     if (auto* box = dynamic_cast<ui::TextBox*>(&c)) text = box->text();
 
     const ui::Rect& place = c.place();
@@ -265,6 +287,84 @@ void Renderer::FormWindow::addTool(ControlWindow& c) {
 void Renderer::FormWindow::updateTool(ControlWindow& c) {
     TOOLINFOA tool = ToolFor(hwnd, c.hwnd, c.control.tooltip());
     SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+namespace {
+// The tool that follows the keyboard's focus: not a window, so an id no
+// window handle can have.
+constexpr UINT_PTR kFocusToolId = 1;
+}  // namespace
+
+void Renderer::FormWindow::focusInitial() {
+    if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) return;
+    focusCues_ = renderer.lastInputWasKeyboard();
+    SendMessageA(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(focusCues_ ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS), 0);
+    ui::Control* wanted = form.InitialFocus();
+    if (ControlWindow* c = wanted ? controlOf(*wanted) : nullptr) SetFocus(c->hwnd);
+}
+
+void Renderer::FormWindow::keyboardUsed() {
+    if (focusCues_) return;
+    focusCues_ = true;
+    HWND focus = GetFocus();
+    if (ControlWindow* c = focus ? controlAt(focus) : nullptr) {
+        InvalidateRect(c->hwnd, nullptr, FALSE);
+        if (c->servesAsButton()) showFocusTip(*c);
+    }
+}
+
+void Renderer::FormWindow::showFocusTip(ControlWindow& c) {
+    const std::string& text = c.control.tooltip();
+    if (text.empty()) return hideFocusTip();
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = hwnd;
+    tool.uId = kFocusToolId;
+    tool.lpszText = const_cast<char*>(text.c_str());
+    if (!focusTipShown_) SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    else SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    RECT r{};
+    GetWindowRect(c.hwnd, &r);
+    SendMessageA(tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(r.left, r.bottom + 2));
+    SendMessageA(tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    focusTipShown_ = true;
+}
+
+void Renderer::FormWindow::hideFocusTip() {
+    if (!focusTipShown_) return;
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd;
+    tool.uId = kFocusToolId;
+    SendMessageA(tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(tooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    focusTipShown_ = false;
+}
+
+bool Renderer::FormWindow::onActivate(WPARAM wp) {
+    if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        focusBeforeDeactivation_ = focus && IsChild(hwnd, focus) ? focus : nullptr;
+        hideFocusTip();
+        return false;
+    }
+    if (HIWORD(wp)) return false;  // activated while minimised
+    HWND back = focusBeforeDeactivation_;
+    if (back && IsWindow(back) && IsChild(hwnd, back) && IsWindowVisible(back) && IsWindowEnabled(back))
+        SetFocus(back);
+    else
+        focusInitial();
+    // A form with nothing to take the focus keeps it on its window.
+    return GetFocus() != nullptr && IsChild(hwnd, GetFocus());
+}
+
+void Renderer::FormWindow::onNextControl(WPARAM wp, LPARAM lp) {
+    // What the system's dialog navigation asks of a dialog's own window
+    // procedure, which a form's window is not: the next Tab stop, or the
+    // control it names.
+    HWND to = lp ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
+    if (to) SetFocus(to);
 }
 
 HMENU Renderer::FormWindow::popupFor(const ui::Menu& menu) const {
@@ -438,6 +538,9 @@ void Renderer::FormWindow::onCommand(WPARAM wp, LPARAM lp) {
     int code = HIWORD(wp);
     if (!child) {
         if (code != 0) return;  // accelerators: the desk has none
+        // Esc, by way of the dialog navigation, in a form without a cancel button.
+        if (LOWORD(wp) == IDCANCEL) return form.EscapeKey();
+        if (LOWORD(wp) == IDOK) return;
         if (ui::Menu* menu = form.findMenu(static_cast<int>(LOWORD(wp)) - kMenuIdBase)) Run(menu->onClick);
         return;
     }
@@ -571,7 +674,19 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
             if (lp == 0) form.hostShown(wp != FALSE);
             break;
         case kTrayCallbackMessage:
+            // A click on the tray icon is the mouse's, whatever came before it.
+            if (LOWORD(lp) != WM_MOUSEMOVE) renderer.noteInput(false);
             form.TrayNotify(LOWORD(lp));
+            return 0;
+        case WM_HOTKEY:
+            renderer.noteInput(true);
+            form.Hotkey();
+            return 0;
+        case WM_ACTIVATE:
+            if (onActivate(wp)) return 0;
+            break;
+        case WM_NEXTDLGCTL:
+            onNextControl(wp, lp);
             return 0;
         default:
             if (msg == renderer.taskbarCreated_ && msg != 0) {

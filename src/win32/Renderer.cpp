@@ -132,24 +132,35 @@ HWND Renderer::windowOf(const ui::Form& form) const {
     return window ? window->hwnd : nullptr;
 }
 
-bool Renderer::handleDialogKey(const MSG& msg) const {
-    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return false;
-    bool enter = msg.wParam == VK_RETURN;
+bool Renderer::handleDialogMessage(MSG& msg) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) lastInputKeyboard_ = true;
+    if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEMOVE) ||
+        msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN)
+        lastInputKeyboard_ = false;
+    if (!msg.hwnd) return false;
     HWND top = GetAncestor(msg.hwnd, GA_ROOT);
     FormWindow* window = nullptr;
     for (const auto& entry : windows_)
         if (entry.second->hwnd == top) window = entry.second.get();
     if (!window) return false;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) window->keyboardUsed();
+    if (clickDefaultOrCancel(*window, msg)) return true;
+    return IsDialogMessageA(top, &msg) != FALSE;
+}
+
+bool Renderer::clickDefaultOrCancel(const FormWindow& window, const MSG& msg) const {
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return false;
+    bool enter = msg.wParam == VK_RETURN;
     ControlWindow* target = nullptr;
-    for (ui::Control* c : window->form.controls()) {
+    for (ui::Control* c : window.form.controls()) {
         auto* button = dynamic_cast<ui::CommandButton*>(c);
         if (button && button->enabled() && button->visible() && (enter ? button->isDefault : button->isCancel))
-            target = window->controlOf(*button);
+            target = window.controlOf(*button);
     }
-    if (!target) return false;
-    // Enter on another button clicks that one, as in the system's dialogs.
-    ControlWindow* focused = window->controlAt(msg.hwnd);
+    // Enter on a button clicks that one, as in the system's dialogs.
+    ControlWindow* focused = window.controlAt(msg.hwnd);
     if (enter && focused && focused->control.kind() == ui::ControlKind::CommandButton) target = focused;
+    if (!target) return false;
     SendMessageA(target->hwnd, BM_CLICK, 0, 0);
     return true;
 }
@@ -256,6 +267,8 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             break;
         case ui::Prop::Tooltip:
             c->owner.updateTool(*c);
+            if (control.kind() == ui::ControlKind::PictureBox && control.takesFocus())
+                SetWindowTextA(c->hwnd, control.tooltip().c_str());
             break;
         case ui::Prop::Enabled:
             EnableWindow(c->hwnd, control.enabled());
@@ -290,10 +303,11 @@ void Renderer::refresh(ui::Control& control) {
 }
 
 void Renderer::bringToFront(ui::Form& form) {
-    HWND hwnd = windowOf(form);
-    if (!hwnd || !IsWindowVisible(hwnd)) return;
-    SetForegroundWindow(hwnd);
-    BringWindowToTop(hwnd);
+    FormWindow* window = find(form);
+    if (!window || !window->hwnd || !IsWindowVisible(window->hwnd)) return;
+    SetForegroundWindow(window->hwnd);
+    BringWindowToTop(window->hwnd);
+    window->focusInitial();
 }
 
 int Renderer::outerWidth(const ui::Form& form) {

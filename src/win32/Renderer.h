@@ -41,9 +41,17 @@ public:
     HWND windowOf(const ui::Form& form) const;
     HWND mainWindow() const { return mainForm_ ? windowOf(*mainForm_) : nullptr; }
 
-    // Enter and Esc in a form with a default or cancel button click that
-    // button; true when the key was taken. Every message loop asks first.
-    bool handleDialogKey(const MSG& msg) const;
+    // The keyboard's way through the forms: Enter and Esc in a form with a
+    // default or cancel button click that button, and the system's dialog
+    // navigation (Tab, the arrows, Alt and a letter) does the rest. True
+    // when the message was handled, dispatched included. Every message loop
+    // asks first.
+    bool handleDialogMessage(MSG& msg);
+    // Whether the input that the program saw last came from the keyboard:
+    // focus marks show after keys, and stay hidden after the mouse, as the
+    // system's own dialogs have them.
+    bool lastInputWasKeyboard() const { return lastInputKeyboard_; }
+    void noteInput(bool keyboard) { lastInputKeyboard_ = keyboard; }
 
     void create(ui::Form& form) override;
     void destroy(ui::Form& form) override;
@@ -82,6 +90,7 @@ private:
                                         DWORD_PTR data);
 
     void registerClasses();
+    bool clickDefaultOrCancel(const FormWindow& window, const MSG& msg) const;
     FormWindow* find(const ui::Form& form) const;
     ControlWindow* find(const ui::Control& control) const;
 
@@ -105,6 +114,7 @@ private:
     UINT taskbarCreated_, showDesk_;
     bool classesRegistered_ = false;
     bool closing_ = false;
+    bool lastInputKeyboard_ = false;
     int depth_ = 0;
     ui::Form* mainForm_ = nullptr;
     std::unordered_map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;

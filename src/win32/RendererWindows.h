@@ -74,6 +74,15 @@ struct ControlClass {
 };
 ControlClass ClassOf(const ui::Control& c);
 
+// A picture box that serves as a button is pressed by this message too,
+// posted to it: a screen reader's default action.
+inline constexpr UINT kPressSlotMessage = WM_APP;
+
+// What a screen reader learns of a slot, as the answer to WM_GETOBJECT: its
+// name, which is its window text (its tooltip: the program's name or
+// "Empty"), and the role of a push button.
+LRESULT AccessibleSlot(HWND hwnd, WPARAM wp);
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -97,6 +106,9 @@ public:
 
     LRESULT pictureBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT textBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
+    // A picture box that serves as a button: pressed by Enter and Space,
+    // the arrows, Home and End moving the focus as its group lies.
+    bool servesAsButton() const;
 
     FormWindow& owner;
     ui::Control& control;
@@ -106,6 +118,9 @@ public:
     bool settingText = false;
 
 private:
+    LRESULT buttonBoxKey(WPARAM key, LPARAM lp);
+    LRESULT moveFocus(ui::NavigationKey key);
+    void focusChanged(bool focused);
     void paintPictureBox(HDC dc);
     void drawPictureBox(HDC dc, const RECT& client);
     void drawDrawings(HDC dc);
@@ -138,6 +153,17 @@ public:
     void applyPosition();
     void applyIcon();
     void updateTool(ControlWindow& c);
+    // The focus where the form wants it when it opens or comes to the front.
+    void focusInitial();
+    // The tooltip of the control that has the focus, shown below it while
+    // the keyboard rests there, as the mouse would show it.
+    void showFocusTip(ControlWindow& c);
+    void hideFocusTip();
+    // Focus marks show once the keyboard is used in the form, and not after
+    // the mouse brought it up, as in the system's dialogs; our own picture
+    // boxes ask here, since Wine keeps no such state for a child window.
+    bool focusCuesShown() const { return focusCues_; }
+    void keyboardUsed();
     HMENU popupFor(const ui::Menu& menu) const;
     ControlWindow* controlOf(const ui::Control& control) const;
     ControlWindow* controlAt(HWND child) const;
@@ -154,18 +180,25 @@ private:
     void fitClientArea();
     void createTooltip();
     void createControls();
-    void createControl(ui::Control& c, int id);
+    void createControl(ui::Control& c, int id, DWORD groupStyle);
     void addTool(ControlWindow& c);
     HBRUSH backBrush();
     void paint(HDC dc);
     void onSize(WPARAM kind);
     void onMove();
     void onCommand(WPARAM wp, LPARAM lp);
+    // True when the focus went to a control.
+    bool onActivate(WPARAM wp);
+    void onNextControl(WPARAM wp, LPARAM lp);
     void clearOtherOptions(const ControlWindow& selected);
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
 
     bool controlsCreated_ = false;
+    // Where the focus was when the window lost the activation; it comes back there.
+    HWND focusBeforeDeactivation_ = nullptr;
+    bool focusTipShown_ = false;
+    bool focusCues_ = false;
     BrushHandle brush_;
     COLORREF brushColor_ = 0;
     std::vector<std::pair<const ui::Menu*, MenuHandle>> popups_;

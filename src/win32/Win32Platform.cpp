@@ -24,6 +24,7 @@ namespace {
 
 constexpr const wchar_t* kDeskMutexName = L"Local\\Quarvel.Desk";
 constexpr const wchar_t* kDeskReadyEventName = L"Local\\Quarvel.DeskReady";
+constexpr int kDeskHotkeyId = 1;
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
     size_t done = 0;
@@ -67,14 +68,14 @@ DWORD Milliseconds(double seconds) {
 
 // Handles every message that is waiting. False once a quit message came:
 // that one is left for the main message loop, which ends the program.
-bool HandleWaitingMessages(const Renderer& renderer) {
+bool HandleWaitingMessages(Renderer& renderer) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
-        if (renderer.handleDialogKey(msg)) continue;
+        if (renderer.handleDialogMessage(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -125,7 +126,7 @@ std::string Recoded(const std::string& text, UINT from, UINT to) {
 
 }  // namespace
 
-Win32Platform::Win32Platform(const Renderer& renderer) : renderer_(renderer), dpi_(ReadScreenDpi()) {
+Win32Platform::Win32Platform(Renderer& renderer) : renderer_(renderer), dpi_(ReadScreenDpi()) {
     LARGE_INTEGER frequency;
     if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0)
         ticksPerSecond_ = static_cast<double>(frequency.QuadPart);
@@ -532,6 +533,19 @@ bool Win32Platform::addTrayIcon(ui::Form& owner) {
     if (!Shell_NotifyIconA(NIM_ADD, &data)) return false;
     MarkStartup("tray");
     return true;
+}
+
+bool Win32Platform::registerHotkey(ui::Form& owner) {
+    HWND window = renderer_.windowOf(owner);
+    if (!window) return false;
+    // Held down, the keys would bring the desk up again and again; systems
+    // before Windows 7 refuse the flag that stops that, and take the keys without it.
+    if (RegisterHotKey(window, kDeskHotkeyId, MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, 'Q')) return true;
+    return RegisterHotKey(window, kDeskHotkeyId, MOD_CONTROL | MOD_ALT, 'Q') != FALSE;
+}
+
+void Win32Platform::unregisterHotkey(ui::Form& owner) {
+    if (HWND window = renderer_.windowOf(owner)) UnregisterHotKey(window, kDeskHotkeyId);
 }
 
 void Win32Platform::deleteTrayIcon(ui::Form& owner) {

@@ -9,7 +9,7 @@ namespace quarvel::win32 {
 class Win32Platform final : public Platform {
 public:
     // The renderer tells which window is the desk, the owner of message boxes.
-    explicit Win32Platform(const Renderer& renderer);
+    explicit Win32Platform(Renderer& renderer);
 
     FileRead readFile(const std::string& name) override;
     bool writeFile(const std::string& name, const std::string& bytes) override;
@@ -64,12 +64,14 @@ public:
                            const std::string& data) override;
     bool addTrayIcon(ui::Form& owner) override;
     void deleteTrayIcon(ui::Form& owner) override;
+    bool registerHotkey(ui::Form& owner) override;
+    void unregisterHotkey(ui::Form& owner) override;
 
 private:
     // The job that every listing runs in: closed with the desk, it ends them.
     HANDLE listingJob();
 
-    const Renderer& renderer_;
+    Renderer& renderer_;
     ScreenDpi dpi_;
     double ticksPerSecond_ = 1;
     IconHandle trayIcon_;

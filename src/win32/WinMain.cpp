@@ -43,11 +43,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         platform.announceReady();
         quarvel::win32::MarkStartup("ready");
 
-        // No IsDialogMessage: Enter goes to the control that has the focus,
-        // the desk's command box among them, unless its form has a default button.
         MSG msg{};
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            if (renderer.handleDialogKey(msg)) continue;
+            if (renderer.handleDialogMessage(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

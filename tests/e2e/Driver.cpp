@@ -477,6 +477,7 @@ std::vector<ProbeStart> ReadProbeLog(const std::string& path) {
         if (const char* v = after("cmdline=")) record.cmdline = v;
         if (const char* v = after("cwd=")) record.cwd = v;
         if (const char* v = after("show=")) record.show = std::atoi(v);
+        if (const char* v = after("errormode=")) record.errorMode = std::atoll(v);
     }
     return starts;
 }

@@ -170,6 +170,7 @@ struct ProbeStart {
     std::string cmdline;
     std::string cwd;
     int show = -1;
+    long long errorMode = -1;  // -1 when the record has none
 };
 // The records in the probe's log; none when there is no log.
 std::vector<ProbeStart> ReadProbeLog(const std::string& path);

@@ -303,7 +303,7 @@ TEST_F(Launch, AboutBoxShowsItselfReportsNoSystemInformationAndOpensAddSoftware)
             "Version 1.0.0",
             "A great alternative to your desktop. Quar-vel offers 82 icon slots, application search, internet "
             "access, commonly used graphical  Window app buttons, male/female voice status/error messages, easy "
-            "add/edit icon features.",
+            "add/edit icon features. Ctrl+Alt+Q brings it up from anywhere.",
             "Visit us at:",
             QUARVEL_MAKER_HOST,
             "Company or Programmer. If your software is not in our Application Library, click 'Add Software' "

@@ -2,11 +2,13 @@
 // it was started to its log, then it shows a small window until it is closed.
 //
 // The log is the file named by QUARVEL_PROBE_LOG, or probe.log next to the
-// program. A record is three lines and a blank one, all CRLF:
+// program. A record is four lines and a blank one, all CRLF:
 //   cmdline=<the command line as the program received it>
 //   cwd=<the current directory>
 //   show=<the show command: STARTUPINFO's wShowWindow, or SW_SHOWDEFAULT (10)
 //         when the starter gave none>
+//   errormode=<the error mode it started with, in decimal: what its starter
+//              passed on, unless the starter asked for the default>
 
 #include <windows.h>
 
@@ -38,7 +40,8 @@ void Record(int show) {
     GetCurrentDirectoryA(sizeof cwd, cwd);
     std::string record = std::string("cmdline=") + GetCommandLineA() + "\r\n" +
                          "cwd=" + cwd + "\r\n" +
-                         "show=" + std::to_string(show) + "\r\n\r\n";
+                         "show=" + std::to_string(show) + "\r\n" +
+                         "errormode=" + std::to_string(GetErrorMode()) + "\r\n\r\n";
     // Opened for appending only, so two probes started together still leave
     // two whole records.
     HANDLE file = CreateFileA(LogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -266,16 +266,16 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         SCOPED_TRACE("the logon entry");
         // Quoted: the path holds a blank.
         const std::string program = '"' + InInstall("quarvel.exe") + '"';
-        std::optional<ConsoleRun> query = QueryRunEntry("HKLM");
+        std::optional<ConsoleRun> query = QueryRunEntry("HKCU");
         ASSERT_TRUE(query.has_value()) << "reg.exe does not run";
         EXPECT_EQ(query->exitCode, 0u) << query->output;
         EXPECT_EQ(RunEntryLine(*query), std::string("    ") + kRunValue + "    REG_SZ    " + program) << query->output;
-        std::optional<RegistryValue> stored = ReadRunEntry(HKEY_LOCAL_MACHINE);
+        std::optional<RegistryValue> stored = ReadRunEntry(HKEY_CURRENT_USER);
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->type, static_cast<DWORD>(REG_SZ));
         EXPECT_EQ(stored->bytes, program + '\0') << "the text is stored with its terminating zero";
-        // The user's own Run key is only for a machine whose key cannot be written.
-        EXPECT_FALSE(ReadRunEntry(HKEY_CURRENT_USER).has_value()) << "the entry is in HKCU as well";
+        // The desk starts at the logon of the user who ran it, and of nobody else.
+        EXPECT_FALSE(ReadRunEntry(HKEY_LOCAL_MACHINE).has_value()) << "the entry is in HKLM as well";
     }
 
     auto label = [&](int n) { return Text(Child(search, LabelId(n))); };
@@ -358,9 +358,11 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
             }
         }
         EXPECT_EQ(batchSeen, drives) << "each drive's batch: its letter, then the listing into " << listFile;
-        // What the listings wrote is not the slots' business until the end.
+        // What the listings wrote is not the slots' business until the end,
+        // nor are the settings reset before every drive has been listed: a
+        // listing that fails leaves both as they were.
         EXPECT_EQ(pathsWhileListing, earlier) << "the slot tables changed before the search wrote its results";
-        EXPECT_EQ(ecoreWhileListing, kSearchDefaults);
+        EXPECT_EQ(ecoreWhileListing, ecore) << "the settings were reset before every drive was listed";
     }
 
     // What the user sees now: the search window at 100 % behind the message.
@@ -488,7 +490,7 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     // logon entry, deleted by hand meanwhile, stays deleted.
     {
         SCOPED_TRACE("the logon entry deleted by hand");
-        ASSERT_NO_FATAL_FAILURE(DeleteRunEntry("HKLM"));
+        ASSERT_NO_FATAL_FAILURE(DeleteRunEntry("HKCU"));
     }
     HWND form = StartDesk();
     ASSERT_NE(form, nullptr);

@@ -107,6 +107,13 @@ for path in "${found[@]}" "${decoys[@]}"; do
     cp "$BUILD/tests/e2e/probe.exe" "$file"
 done
 
+# Twelve thousand folders, which take a listing several seconds: kept off the
+# drives, so that only the story that ends the desk in mid-listing moves them
+# onto C: (the same file system: a rename), and back.
+SLOW_TREE=$WORK/slow-listing
+mkdir -p "$SLOW_TREE"/{000..119}/{00..99}
+export QUARVEL_E2E_SLOW_TREE="Z:${SLOW_TREE//\//\\}"
+
 export QUARVEL_E2E_INSTALL='C:\Program Files\Quarvel'
 export QUARVEL_E2E_PROBE='C:\Tools\Probe Dir\probe.exe'
 export QUARVEL_E2E_OUT='C:\e2e'

@@ -111,6 +111,9 @@ public:
     bool ended = false;
     bool trayIcon = false;
     int trayAdds = 0;
+    // The desk holds its hotkey; another program may hold the keys first.
+    bool hotkey = false;
+    bool hotkeyTaken = false;
     struct FileDialog {
         std::string filterName, pattern;
     };
@@ -167,6 +170,12 @@ public:
                            const std::string& data) override;
     bool addTrayIcon(ui::Form& owner) override;
     void deleteTrayIcon(ui::Form& owner) override;
+    bool registerHotkey(ui::Form&) override {
+        if (hotkeyTaken) return false;
+        hotkey = true;
+        return true;
+    }
+    void unregisterHotkey(ui::Form&) override { hotkey = false; }
 
     // The full Windows name that a name resolves to ("C:\A\B"), as the
     // system would resolve it from the current drive and directories.
