@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Driver.h"
@@ -24,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 constexpr UINT kTrayId = 1;
 constexpr int kHeldHotkey = 0x5151;  // this test's own id for the keys it holds
-constexpr LONG kPushButton = ROLE_SYSTEM_PUSHBUTTON;
 
 std::string SlotState(int currentSlot) {
     return " " + std::to_string(currentSlot) + " \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
@@ -210,6 +210,15 @@ protected:
     }
 
     void PressHotkey() { ASSERT_TRUE(PressKeys({VK_CONTROL, VK_MENU, 'Q'})); }
+
+    // Ends the probe the desk started, once it is up: it logs its start
+    // before it makes the window that would otherwise come up later in front
+    // of the desk.
+    static void EndProbe() {
+        ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowA("QuarvelProbe", "Quarvel Probe")); }, 10s))
+            << "the probe shows no window";
+        EndProbes();
+    }
 };
 
 TEST_F(Keyboard, TheMainTasksWithKeysAlone) {
@@ -251,7 +260,7 @@ TEST_F(Keyboard, TheMainTasksWithKeysAlone) {
         EXPECT_EQ(Stored("settings.dat"), SlotState(5));
         // The probe's window has taken the front; the keyboard user brings
         // the desk back the way they first did.
-        EndProbes();
+        ASSERT_NO_FATAL_FAILURE(EndProbe());
     }
     HWND add = nullptr;
     {
@@ -309,7 +318,7 @@ TEST_F(Keyboard, TheMainTasksWithKeysAlone) {
     UnregisterHotKey(nullptr, kHeldHotkey);
 }
 
-TEST_F(Keyboard, ArrowsFollowTheSlotGridAndTabComesBackToTheLastSlot) {
+TEST_F(Keyboard, ArrowsFollowTheGridTabReturnsToTheLastFocusedSlotTheHotkeyToTheLastUsed) {
     ASSERT_NO_FATAL_FAILURE(LayOut(30));
     ASSERT_NO_FATAL_FAILURE(StartDesk());
     ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
@@ -355,6 +364,19 @@ TEST_F(Keyboard, ArrowsFollowTheSlotGridAndTabComesBackToTheLastSlot) {
         ASSERT_TRUE(PressKeys({VK_SHIFT, VK_TAB}));
         EXPECT_TRUE(FocusBecomes(Slot(at))) << "the slots are not entered at the slot that last had the focus";
     }
+    {
+        // Passing over a slot is not using it: none was clicked or pressed,
+        // so the slot last used is still the one the file names.
+        SCOPED_TRACE("Esc to the tray, Ctrl+Alt+Q back");
+        ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }, 5s)) << "Esc leaves the desk on the screen";
+        EXPECT_TRUE(desk.running()) << "Esc ends the desk";
+        EXPECT_TRUE(TrayIconExists(form, kTrayId)) << "no tray icon";
+        ASSERT_NO_FATAL_FAILURE(PressHotkey());
+        EXPECT_TRUE(WaitUntil([&] { return ShownAtTopCentre(form); }, 5s)) << "Ctrl+Alt+Q brings the desk up no more";
+        EXPECT_TRUE(FocusBecomes(Slot(30))) << "the desk comes up away from the slot last used";
+        EXPECT_EQ(Stored("settings.dat"), SlotState(30));
+    }
 }
 
 TEST_F(Keyboard, AScreenReaderHearsEachSlotByNameAsAButtonAndPressesIt) {
@@ -385,7 +407,7 @@ TEST_F(Keyboard, AScreenReaderHearsEachSlotByNameAsAButtonAndPressesIt) {
         Accessible slot(event->window);
         ASSERT_EQ(slot.got, S_OK) << "AccessibleObjectFromWindow: 0x" << std::hex << slot.got;
         EXPECT_EQ(slot.name(), h.name);
-        EXPECT_EQ(slot.role(), kPushButton);
+        EXPECT_EQ(slot.role(), ROLE_SYSTEM_PUSHBUTTON);
     }
     {
         SCOPED_TRACE("a button keeps the system's object, named by its caption");
@@ -404,6 +426,7 @@ TEST_F(Keyboard, AScreenReaderHearsEachSlotByNameAsAButtonAndPressesIt) {
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');
         EXPECT_EQ(Stored("settings.dat"), SlotState(5));
+        ASSERT_NO_FATAL_FAILURE(EndProbe());
     }
 }
 
