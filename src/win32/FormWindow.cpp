@@ -364,7 +364,12 @@ void Renderer::FormWindow::onNextControl(WPARAM wp, LPARAM lp) {
     // procedure, which a form's window is not: the next Tab stop, or the
     // control it names.
     HWND to = lp ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
-    if (to) SetFocus(to);
+    if (!to) return;
+    SetFocus(to);
+    // An arrow key within option buttons selects the one it moves to, as in
+    // the system's dialogs.
+    ControlWindow* c = lp ? controlAt(to) : nullptr;
+    if (c && c->control.kind() == ui::ControlKind::OptionButton && !IsChecked(to)) SendMessageA(to, BM_CLICK, 0, 0);
 }
 
 HMENU Renderer::FormWindow::popupFor(const ui::Menu& menu) const {
