@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <cstdlib>
@@ -209,6 +211,41 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // What the desk's tooltip on the screen says, and where it stands; none
+    // when no tooltip of the desk's is on the screen.
+    struct Tip {
+        std::string text;
+        RECT place{};
+    };
+    std::optional<Tip> ShownTip() const {
+        for (HWND w = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr); w;
+             w = FindWindowExA(nullptr, w, TOOLTIPS_CLASSA, nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == desk.id() && IsWindowVisible(w)) return Tip{Text(w), WindowRect(w)};
+        }
+        return std::nullopt;
+    }
+    // Empty once the focused slot `n` shows its tooltip, `text`, just under
+    // it; else what the screen shows instead.
+    std::string AwaitTipUnder(int n, const std::string& text) const {
+        std::string wrong;
+        WaitUntil(
+            [&] {
+                std::optional<Tip> tip = ShownTip();
+                RECT slot = WindowRect(Slot(n));
+                if (!tip) wrong = "no tooltip";
+                else if (tip->text != text) wrong = "the tooltip reads \"" + tip->text + "\"";
+                else if (tip->place.top < slot.bottom || tip->place.top > slot.bottom + 20 ||
+                         tip->place.right < slot.left || tip->place.left > slot.right)
+                    wrong = "the tooltip is not under the slot";
+                else wrong.clear();
+                return wrong.empty();
+            },
+            5s);
+        return wrong;
+    }
+
     void PressHotkey() { ASSERT_TRUE(PressKeys({VK_CONTROL, VK_MENU, 'Q'})); }
 
     // Ends the probe the desk started, once it is up: it logs its start
@@ -319,6 +356,8 @@ TEST_F(Keyboard, TheMainTasksWithKeysAlone) {
 }
 
 TEST_F(Keyboard, ArrowsFollowTheGridTabReturnsToTheLastFocusedSlotTheHotkeyToTheLastUsed) {
+    paths[22] = R"(C:\windows\notepad.exe)";
+    names[22] = "Note Pad";
     ASSERT_NO_FATAL_FAILURE(LayOut(30));
     ASSERT_NO_FATAL_FAILURE(StartDesk());
     ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
@@ -326,20 +365,21 @@ TEST_F(Keyboard, ArrowsFollowTheGridTabReturnsToTheLastFocusedSlotTheHotkeyToThe
 
     // Each move from where the one before left the focus. The targets come
     // from the slots' places on the desk: the nearest centre within 45
-    // degrees of the key's direction; each move chosen so that no other slot
-    // is as near, nor any on the 45-degree line.
+    // degrees of the key's direction; each move chosen so that its target
+    // hangs neither on a tie nor on whether the 45-degree line counts.
     struct Move {
         WORD key;
         int slot;
         const char* why;
+        const char* tip = nullptr;  // the tooltip the slot shows, where it is looked at
     };
     const Move walk[] = {
         {VK_HOME, 1, "Home: slot 1"},
         {VK_UP, 1, "the top row: nothing lies above, the focus stays"},
         {VK_DOWN, 9, "the row below starts half a slot to the right: nearer than the column of 22"},
         {VK_DOWN, 27, "into the block of 27-56: 27 is nearer than 22, which lies on the 45-degree line"},
-        {VK_LEFT, 22, "straight left across the gap, to the column of 22-26"},
-        {VK_END, 82, "End: slot 82"},
+        {VK_LEFT, 22, "straight left across the gap, to the column of 22-26", "Note Pad"},
+        {VK_END, 82, "End: slot 82", "Empty"},
         {VK_DOWN, 82, "the bottom row: nothing lies below, the focus stays"},
         {VK_UP, 74, "the row above: of the two slots that straddle 82, the nearer"},
     };
@@ -347,11 +387,16 @@ TEST_F(Keyboard, ArrowsFollowTheGridTabReturnsToTheLastFocusedSlotTheHotkeyToThe
     for (const Move& move : walk) {
         SCOPED_TRACE("from slot " + std::to_string(at) + ": " + move.why);
         ASSERT_TRUE(PressKeys({move.key}));
-        if (move.slot == at)
+        if (move.slot == at) {
             ASSERT_TRUE(FocusStays(Slot(at)));
-        else
+        } else {
             ASSERT_TRUE(FocusBecomes(Slot(move.slot)));
+        }
         at = move.slot;
+        // A sighted keyboard user reads the name where the mouse would show it.
+        if (move.tip) {
+            EXPECT_EQ(AwaitTipUnder(at, move.tip), "");
+        }
     }
     {
         SCOPED_TRACE("Tab out of the slots, Shift+Tab back");
