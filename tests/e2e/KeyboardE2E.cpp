@@ -484,7 +484,7 @@ TEST_F(Keyboard, SoundControlFromTheKeyboardItsArrowsAndEscKeepTheFiles) {
 
     HWND sound = nullptr;
     {
-        SCOPED_TRACE("Tab to Sound Settings, Space");
+        SCOPED_TRACE("Tab to Sound Settings, Enter");
         HWND button = Child(form, CommandId(9));
         std::vector<std::string> passed;
         int slotsPassed = 0;
@@ -499,9 +499,9 @@ TEST_F(Keyboard, SoundControlFromTheKeyboardItsArrowsAndEscKeepTheFiles) {
         for (const std::string& p : passed) route += "\n  " + p;
         ASSERT_EQ(Focus(), button) << "Tab does not reach Sound Settings:" << route;
         EXPECT_LE(slotsPassed, 1) << "Tab walks through the slots one by one:" << route;
-        ASSERT_TRUE(PressKeys({VK_SPACE}));
+        ASSERT_TRUE(PressKeys({VK_RETURN}));
         sound = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Sound Control", 10s);
-        ASSERT_NE(sound, nullptr) << "Space on Sound Settings opens no \"Sound Control\"";
+        ASSERT_NE(sound, nullptr) << "Enter on Sound Settings opens no \"Sound Control\"";
         EXPECT_TRUE(WaitUntil([&] { return VoiceShown(sound) == "Female+ Male-"; }, 5s)) << VoiceShown(sound);
         // No text box and no default button: its first control.
         ASSERT_TRUE(FocusBecomes(Child(sound, OptionId(1))));
