@@ -49,6 +49,8 @@ QUARVEL_WINESERVER_PID=$server_pid wine "$QUARVEL_ROOT/build/win32/wait_bench.ex
 # the first 82 programs of the system folder, each with its own shell icon.
 desk_dir=$WINEPREFIX/drive_c/bench/desk
 install_desk "$QUARVEL_ROOT/build/win32/quarvel.exe" "$desk_dir"
+# Measured as users run it.
+strip_program "$QUARVEL_ROOT/build/win32/quarvel.exe" "$desk_dir/quarvel.exe"
 printf ' 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$desk_dir/ecore.dat"
 : >"$desk_dir/ipath.dat"
 : >"$desk_dir/iprog.dat"
