@@ -87,15 +87,19 @@ public:
     }
     bool hooked() const { return hook_ != nullptr; }
 
-    // The first event for `window` heard from now on, within `timeout`.
+    // The first event for `window` since the last wait, once there is one;
+    // nothing after `timeout`.
     std::optional<FocusEvent> awaitFor(HWND window, Millis timeout) {
         std::optional<FocusEvent> found;
         WaitUntil(
             [&] {
                 MSG msg;
                 while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-                for (const FocusEvent& e : events_)
-                    if (e.window == window) found = e;
+                for (const FocusEvent& e : events_) {
+                    if (e.window != window) continue;
+                    found = e;
+                    break;
+                }
                 return found.has_value();
             },
             timeout, 20ms);
