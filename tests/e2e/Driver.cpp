@@ -786,4 +786,36 @@ std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, 
     return "";
 }
 
+bool PressKeys(std::initializer_list<WORD> chord) {
+    // The keys of the navigation block are extended keys on a real keyboard.
+    auto extended = [](WORD key) {
+        switch (key) {
+            case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+            case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE:
+                return true;
+            default:
+                return false;
+        }
+    };
+    std::vector<INPUT> events;
+    auto add = [&](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended(key) ? KEYEVENTF_EXTENDEDKEY : 0);
+        events.push_back(input);
+    };
+    for (WORD key : chord) add(key, false);
+    for (auto key = std::rbegin(chord); key != std::rend(chord); ++key) add(*key, true);
+    return SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT)) == events.size();
+}
+
+HWND FocusIn(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    return thread && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
 }  // namespace e2e

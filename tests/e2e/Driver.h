@@ -245,4 +245,13 @@ bool SaveWindowShot(HWND window, const std::string& path);
 Process StartDeskProcess(const std::wstring& exe, const std::wstring& directory);
 std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, const std::wstring& directory);
 
+// Keys as the keyboard sends them (SendInput), so they reach the focused
+// window of the foreground thread, whichever that is: a chord's keys go down
+// in order and come up in reverse, so {VK_CONTROL, VK_MENU, 'Q'} is
+// Ctrl+Alt+Q. False when the system took fewer events than were sent.
+bool PressKeys(std::initializer_list<WORD> chord);
+// The window with the keyboard focus in the thread of `window`, as another
+// process sees it; nullptr when none has it.
+HWND FocusIn(HWND window);
+
 }  // namespace e2e
