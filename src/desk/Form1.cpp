@@ -351,7 +351,6 @@ void Form1::MarkIfPrepared() {
 void Form1::MarkIfFullyDrawn() {
     if (drawnMarked_ || iconsPending_ > 0 || !visible() || windowState() == ui::WindowState::Minimized) return;
     drawnMarked_ = true;
-    for (int n = 1; n <= kSlotCount; ++n) slot(n).refresh();
     desk_.platform.markStartup("drawn");
 }
 

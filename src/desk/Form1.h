@@ -91,8 +91,8 @@ private:
     // The icons of the filled slots, read while the desk already answers.
     void LookUpIcons(const SlotTable& paths);
     void IconArrived(int slot, ShellIcon icon);
-    // The first time the desk is on the screen with every icon in, it is
-    // painted whole at once and the moment is marked.
+    // The first time the desk is on the screen, painted whole with every icon
+    // in, the moment is marked.
     void MarkIfFullyDrawn();
     // Ready for a first show that only paints: windows made, icons in.
     void MarkIfPrepared();
