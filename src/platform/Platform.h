@@ -16,10 +16,12 @@ namespace ui {
 class Form;
 }
 
-// A program's icon as the shell shows it: an entry of the system image list.
+// A program's icon as the shell shows it: an entry of the system image list,
+// or the system's generic program icon where the list has none for it.
 struct ShellIcon {
     std::uintptr_t imageList = 0;  // 0: the shell found no icon
     int index = 0;
+    bool genericProgram = false;
     bool operator==(const ShellIcon&) const = default;
 };
 

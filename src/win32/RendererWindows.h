@@ -125,6 +125,7 @@ private:
     void drawPictureBox(HDC dc, const RECT& client);
     void drawDrawings(HDC dc);
     void buildImage(const ShellIcon& icon);
+    static void DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y);
 
     BrushHandle brush_;
     COLORREF brushColor_ = 0;

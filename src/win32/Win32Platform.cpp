@@ -394,27 +394,30 @@ ShellIcon Win32Platform::shellIcon(const std::string& path) {
     // A program file with no icon of its own: Windows shows its generic
     // program icon, Wine's shell a blank document page. The desk shows the
     // program icon on both.
-    if (IsProgramFile(path) && ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) == 0)
-        if (int generic = genericProgramIcon(list); generic >= 0) return {static_cast<std::uintptr_t>(list), generic};
-    return {static_cast<std::uintptr_t>(list), info.iIcon};
+    ShellIcon icon{static_cast<std::uintptr_t>(list), info.iIcon};
+    if (IsProgramFile(path) && ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) == 0) GenericProgram(icon);
+    return icon;
 }
 
-int Win32Platform::genericProgramIcon(DWORD_PTR list) {
-    if (genericProgramIcon_ != kNotLookedUp) return genericProgramIcon_;
-    genericProgramIcon_ = -1;
-    // The shell's stock icon where it has one (Windows Vista on); Wine's
-    // answers without an index, and then the system's own program icon is
-    // put into the image list once.
-    using StockIconInfo = HRESULT(WINAPI*)(SHSTOCKICONID, UINT, SHSTOCKICONINFO*);
-    auto stock = reinterpret_cast<StockIconInfo>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("shell32.dll"), "SHGetStockIconInfo")));
-    SHSTOCKICONINFO info{};
-    info.cbSize = sizeof info;
-    if (stock && SUCCEEDED(stock(SIID_APPLICATION, SHGSI_SYSICONINDEX, &info)) && info.iSysImageIndex >= 0)
-        return genericProgramIcon_ = info.iSysImageIndex;
-    if (HICON application = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION)))
-        genericProgramIcon_ = ImageList_ReplaceIcon(reinterpret_cast<HIMAGELIST>(list), -1, application);
-    return genericProgramIcon_;
+void Win32Platform::GenericProgram(ShellIcon& icon) {
+    // The shell's stock icon where it has one (Windows Vista on). Wine's
+    // answers without an index; the renderer then draws the system's own
+    // program icon. Nothing is added to the shell's image list: it keeps a
+    // large and a small list in step, index for index.
+    if (genericProgramIcon_ == kNotLookedUp) {
+        genericProgramIcon_ = -1;
+        using StockIconInfo = HRESULT(WINAPI*)(SHSTOCKICONID, UINT, SHSTOCKICONINFO*);
+        auto stock = reinterpret_cast<StockIconInfo>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("shell32.dll"), "SHGetStockIconInfo")));
+        SHSTOCKICONINFO info{};
+        info.cbSize = sizeof info;
+        if (stock && SUCCEEDED(stock(SIID_APPLICATION, SHGSI_SYSICONINDEX, &info)) && info.iSysImageIndex >= 0)
+            genericProgramIcon_ = info.iSysImageIndex;
+    }
+    if (genericProgramIcon_ >= 0)
+        icon.index = genericProgramIcon_;
+    else
+        icon.genericProgram = true;
 }
 
 namespace {
@@ -523,9 +526,7 @@ LRESULT CALLBACK Win32Platform::MessageWindowProc(HWND hwnd, UINT msg, WPARAM wp
 void Win32Platform::iconArrived(LPARAM lp) {
     std::unique_ptr<IconResult> result(reinterpret_cast<IconResult*>(lp));
     ShellIcon icon = result->icon;
-    // The image list is the windows' own: only their thread adds to it.
-    if (!result->ownIcon && icon.imageList != 0)
-        if (int generic = genericProgramIcon(static_cast<DWORD_PTR>(icon.imageList)); generic >= 0) icon.index = generic;
+    if (!result->ownIcon && icon.imageList != 0) GenericProgram(icon);
     result->lookup->deliver(result->index, icon);
 }
 

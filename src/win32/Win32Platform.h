@@ -82,9 +82,9 @@ public:
 private:
     // The job that every listing runs in: closed with the desk, it ends them.
     HANDLE listingJob();
-    // The system image list's entry for a program with no icon of its own;
-    // -1 when there is none.
-    int genericProgramIcon(DWORD_PTR list);
+    // Makes the icon of a program file with no icon of its own the system's
+    // generic program icon.
+    void GenericProgram(ShellIcon& icon);
     static constexpr int kNotLookedUp = -2;
     int genericProgramIcon_ = kNotLookedUp;
 

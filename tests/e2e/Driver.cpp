@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -642,7 +643,25 @@ bool DrawShellIcon(HDC dc, const std::string& path) {
     SHFILEINFOA info{};
     auto list = reinterpret_cast<HIMAGELIST>(
         SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE));
-    return list && ImageList_Draw(list, info.iIcon, dc, 0, 0, ILD_TRANSPARENT);
+    if (!list) return false;
+    int index = info.iIcon;
+    // A program file with no icon of its own shows as Windows shows it: the
+    // system's generic program icon: the shell's stock one where it has an
+    // index (not under Wine), else user32's.
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((ending == ".exe" || ending == ".com") && ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) == 0) {
+        using StockIconInfo = HRESULT(WINAPI*)(SHSTOCKICONID, UINT, SHSTOCKICONINFO*);
+        auto stock = reinterpret_cast<StockIconInfo>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("shell32.dll"), "SHGetStockIconInfo")));
+        SHSTOCKICONINFO generic{};
+        generic.cbSize = sizeof generic;
+        if (!stock || FAILED(stock(SIID_APPLICATION, SHGSI_SYSICONINDEX, &generic)) || generic.iSysImageIndex < 0)
+            return DrawIconEx(dc, 0, 0, LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION)), 32, 32, 0,
+                              nullptr, DI_NORMAL);
+        index = generic.iSysImageIndex;
+    }
+    return ImageList_Draw(list, index, dc, 0, 0, ILD_TRANSPARENT);
 }
 
 bool DrawIconFile(HDC dc, const std::string& path) {
