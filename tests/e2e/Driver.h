@@ -254,4 +254,25 @@ bool PressKeys(std::initializer_list<WORD> chord);
 // process sees it; nullptr when none has it.
 HWND FocusIn(HWND window);
 
+// A text in capitals, as the ANSI code page raises it.
+std::string Upper(std::string text);
+// The parts of a text between separators; none for an empty text.
+std::vector<std::string> Split(const std::string& text, char separator);
+
+// A file held open: with no sharing, nobody else can open the file while it
+// lives, whatever its permissions say; shared for reading, it can be read
+// but neither written nor replaced, as in a folder the user may not write.
+class Locked {
+public:
+    explicit Locked(const std::string& path, DWORD share = 0);
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked() { release(); }
+    bool held() const { return file_ != INVALID_HANDLE_VALUE; }
+    void release();
+
+private:
+    HANDLE file_;
+};
+
 }  // namespace e2e

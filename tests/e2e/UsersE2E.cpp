@@ -68,23 +68,6 @@ std::string ToOem(std::string text) {
     return text;
 }
 
-std::string Upper(std::string text) {
-    if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos) end = text.size();
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
 
 // The name of the first used record of the library whose tail ends the
