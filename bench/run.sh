@@ -37,7 +37,7 @@ server_pid=
 for _ in $(seq 50); do
     for proc in /proc/[0-9]*; do
         case $(cat "$proc/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
-        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && server_pid=${proc#/proc/}
+        { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && server_pid=${proc#/proc/}
     done
     [ -n "$server_pid" ] && break
     sleep 0.1

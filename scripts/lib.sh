@@ -149,6 +149,9 @@ end_scratch_run() {
         kill "$XVFB_PID" 2>/dev/null
         wait "$XVFB_PID" 2>/dev/null
     fi
+    # A run may have taken the write right to folders of its own away, to
+    # act as a user without it.
+    find "$WORK" -type d ! -perm -u=w -exec chmod u+w {} + 2>/dev/null
     rm -rf "$WORK"
     exit "$status"
 }

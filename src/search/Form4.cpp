@@ -261,55 +261,82 @@ void Form4::BeginSearchClick() {
     // The listing waits with the window responsive: a second click would
     // start a second search over the same list file.
     if (searching_) return;
+    std::optional<Library> library = LibraryToMatch();
+    if (!library) return;
+    searching_ = true;
     Platform& platform = desk_.platform;
-    std::string installDir = ProgramInstallDir(platform);
+    platform.markStartup("search begun");
 
+    std::string drives = ShowDrivesFound();
+    Listing listing = ListDrives(drives, ListingFolder());
+    platform.markStartup("search listed");
+    if (listing.failure) return StopSearch(listing);
+
+    // From here on a step that fails is passed over: the search always ends
+    // with the slot tables it could make.
+    ResetSettings();
+    SearchSlots slots = MatchListing(*library, listing.bytes);
+    platform.markStartup("search matched");
+    CleanUp(drives, listing.workDir);
+    StoreAndEnd(slots);
+}
+
+std::optional<Library> Form4::LibraryToMatch() {
     // The search replaces every slot with what it recognises: without the
     // library it would recognise nothing and empty all 82.
+    Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform);
     Loaded<Library> loaded = ReadLibrary(platform, installDir);
-    if (loaded.status != ReadStatus::Ok) {
-        platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
-                                " cannot be read; the search was not begun and no slot was changed.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
-        return;
-    }
-    const Library& library = loaded.value;
-    searching_ = true;
+    if (loaded.status == ReadStatus::Ok) return std::move(loaded.value);
+    platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
+                            " cannot be read; the search was not begun and no slot was changed.",
+                        kDeskCaption, MessageBoxKind::OkExclamation);
+    return std::nullopt;
+}
 
-    std::string found = ProbeDrives(platform);
+std::string Form4::ShowDrivesFound() {
+    std::string found = ProbeDrives(desk_.platform);
     Label4.setCaption(DrivesFound() + found);
     Label5.setCaption(kScanningAcross);
     Label4.refresh();
     Label5.refresh();
+    return found;
+}
 
-    // The batch and the list go into the root of the install drive, or into
-    // the install directory when the root may not be written.
-    std::string workDir = HasDriveRoot(installDir) ? ScanRoot(installDir) : installDir;
-    Listing listing = ListDrives(found, workDir);
-    if (listing.failure) {
-        DeleteIfThere(platform, listing.workDir + kBatchFile);
-        DeleteIfThere(platform, listing.workDir + kListFile);
-        Restore();
-        // The slot tables and the settings are as they were: a search that
-        // saw only part of the drives would put a few programs, or none, in
-        // place of every slot the user has.
-        platform.messageBox(*this, *listing.failure, kDeskCaption, MessageBoxKind::OkExclamation);
-        searching_ = false;
-        return;
-    }
-    workDir = listing.workDir;
+std::string Form4::ListingFolder() {
+    // The root of the install drive, or the install directory when the
+    // root may not be written (ListDrives moves there).
+    std::string installDir = ProgramInstallDir(desk_.platform);
+    return HasDriveRoot(installDir) ? ScanRoot(installDir) : installDir;
+}
 
-    // From here on a step that fails is passed over: the search always ends
-    // with the slot tables it could make.
+void Form4::StopSearch(const Listing& listing) {
+    Platform& platform = desk_.platform;
+    DeleteIfThere(platform, listing.workDir + kBatchFile);
+    DeleteIfThere(platform, listing.workDir + kListFile);
+    Restore();
+    // The slot tables and the settings are as they were: a search that saw
+    // only part of the drives would put a few programs, or none, in place
+    // of every slot the user has.
+    platform.messageBox(*this, *listing.failure, kDeskCaption, MessageBoxKind::OkExclamation);
+    searching_ = false;
+}
+
+void Form4::ResetSettings() {
+    Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform);
     if (!WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults()))
         desk_.sayOnce(*this, CannotSaveMessage(installDir + kCoreFile));
+}
 
+SearchSlots Form4::MatchListing(const Library& library, const std::string& listingBytes) {
+    Platform& platform = desk_.platform;
     Label5.setCaption("");
     Label3.setCaption(kScanningApps);
     Label5.refresh();
     Label3.refresh();
 
-    std::string listed = ListedText(platform, listing.bytes);
+    std::string listed = ListedText(platform, listingBytes);
     std::vector<std::string_view> lines = ListedLines(listed);
     Matcher matcher = LibraryMatcher(platform, library);
 
@@ -328,14 +355,23 @@ void Form4::BeginSearchClick() {
         }
     }
     Show(Label4, TotalFound(slots.count));
+    return slots;
+}
 
-    platform.setCurrentDirectory(AsDirectory(installDir));
+void Form4::CleanUp(const std::string& drives, const std::string& workDir) {
+    Platform& platform = desk_.platform;
+    platform.setCurrentDirectory(AsDirectory(ProgramInstallDir(platform)));
     DeleteIfThere(platform, workDir + kBatchFile);
     DeleteIfThere(platform, workDir + kListFile);
-    for (char drive : found) DeleteIfThere(platform, std::string{drive, ':', '\\'} + kListFile);
-    if (!found.empty()) DeleteIfThere(platform, std::string{found.back(), ':', '\\'} + kBatchFile);
+    for (char drive : drives) DeleteIfThere(platform, std::string{drive, ':', '\\'} + kListFile);
+    if (!drives.empty()) DeleteIfThere(platform, std::string{drives.back(), ':', '\\'} + kBatchFile);
+}
 
+void Form4::StoreAndEnd(const SearchSlots& slots) {
+    Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform);
     bool stored = StoreSlotTables(platform, installDir, slots.names, slots.paths);
+    platform.markStartup("search stored");
     if (stored)
         platform.messageBox(*this, kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
     else

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "search/Matcher.h"
+#include "store/Library.h"
 #include "ui/Ui.h"
 
 namespace quarvel {
@@ -40,7 +42,19 @@ private:
         std::string bytes;
         std::optional<std::string> failure;
     };
+    // "Begin Search", step by step: the library to match, the drives found,
+    // every drive listed (or the search stopped, with nothing changed), the
+    // settings reset, the listing matched, the working files removed, and
+    // the slot tables stored before the end.
+    std::optional<Library> LibraryToMatch();
+    std::string ShowDrivesFound();
+    std::string ListingFolder();
     Listing ListDrives(const std::string& drives, std::string workDir);
+    void StopSearch(const Listing& listing);
+    void ResetSettings();
+    SearchSlots MatchListing(const Library& library, const std::string& listingBytes);
+    void CleanUp(const std::string& drives, const std::string& workDir);
+    void StoreAndEnd(const SearchSlots& slots);
     // The window's own texts again, ready for another search.
     void Restore();
 

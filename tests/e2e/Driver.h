@@ -39,6 +39,9 @@ public:
     Process() = default;
     // Starts `exe` with `args` after its quoted path, in `cwd`; check running().
     static Process Start(const std::string& exe, const std::string& args, const std::string& cwd);
+    // The same by UTF-16 paths, as the shell starts a program: what the ANSI
+    // code page cannot name.
+    static Process Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd);
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     Process(const Process&) = delete;
@@ -235,5 +238,41 @@ std::string AwaitPainted(HWND window, COLORREF background, const std::function<b
 bool SaveBmp(const Image& image, const std::string& path);
 // A BMP file of what the screen shows of the window, frame included.
 bool SaveWindowShot(HWND window, const std::string& path);
+
+// A desk started by UTF-16 paths, as the shell starts it from a folder whose
+// name the ANSI code page cannot hold; otherwise as StartDeskProcess and
+// StartDeskInTray above.
+Process StartDeskProcess(const std::wstring& exe, const std::wstring& directory);
+std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, const std::wstring& directory);
+
+// Keys as the keyboard sends them (SendInput), so they reach the focused
+// window of the foreground thread, whichever that is: a chord's keys go down
+// in order and come up in reverse, so {VK_CONTROL, VK_MENU, 'Q'} is
+// Ctrl+Alt+Q. False when the system took fewer events than were sent.
+bool PressKeys(std::initializer_list<WORD> chord);
+// The window with the keyboard focus in the thread of `window`, as another
+// process sees it; nullptr when none has it.
+HWND FocusIn(HWND window);
+
+// A text in capitals, as the ANSI code page raises it.
+std::string Upper(std::string text);
+// The parts of a text between separators; none for an empty text.
+std::vector<std::string> Split(const std::string& text, char separator);
+
+// A file held open: with no sharing, nobody else can open the file while it
+// lives, whatever its permissions say; shared for reading, it can be read
+// but neither written nor replaced, as in a folder the user may not write.
+class Locked {
+public:
+    explicit Locked(const std::string& path, DWORD share = 0);
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    ~Locked() { release(); }
+    bool held() const { return file_ != INVALID_HANDLE_VALUE; }
+    void release();
+
+private:
+    HANDLE file_;
+};
 
 }  // namespace e2e

@@ -54,24 +54,6 @@ bool DeleteRunValue(HKEY root) {
     return !HasRunValue(root);
 }
 
-// A file held open with no sharing: nobody else can open it while it lives.
-class Locked {
-public:
-    explicit Locked(const std::string& path)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    ~Locked() { release(); }
-    bool held() const { return file_ != INVALID_HANDLE_VALUE; }
-    void release() {
-        if (held()) CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE file_;
-};
-
 // Whatever the story did, this runs when it is left.
 class Finally {
 public:

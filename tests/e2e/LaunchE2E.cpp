@@ -30,10 +30,6 @@ constexpr int kWordPadMenu = 10000 + 12;
 
 constexpr const char* kUnavailable = "System Information Is Unavailable At This Time";
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(toupper(c)); });
-    return text;
-}
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
     return text;

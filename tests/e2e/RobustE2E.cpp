@@ -44,27 +44,6 @@ std::vector<std::string> FilesMatching(const std::string& pattern) {
     return names;
 }
 
-// A file held open with no sharing: as long as it lives, nobody else can open
-// the file, whatever its permissions say. Shared for reading, it can be read
-// but neither written nor replaced, as in a folder the user may not write.
-class Locked {
-public:
-    explicit Locked(const std::string& path, DWORD share = 0)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr)) {}
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    ~Locked() { release(); }
-    bool held() const { return file_ != INVALID_HANDLE_VALUE; }
-    void release() {
-        if (held()) CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE file_;
-};
-
 class DeskRobust : public ::testing::Test, protected RunPlaces {
 protected:
     const std::string probeLog = outDir + R"(\probe-robust.log)";
