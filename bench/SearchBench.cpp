@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -206,9 +207,10 @@ Listed ListOnce(const Way& way, char drive, const std::string& batch, const std:
         flags |= EXTENDED_STARTUPINFO_PRESENT;
     }
 
-    // The batch's echo, which an inherited console would show among these
-    // lines, goes nowhere.
-    const bool inherits = !way.pseudo && !(way.flags & (CREATE_NO_WINDOW | DETACHED_PROCESS | CREATE_NEW_CONSOLE));
+    // Without a console of its own the interpreter would echo the batch
+    // among these lines: its output goes nowhere, as the desk's would, which
+    // has no standard handles to give.
+    const bool inherits = !way.pseudo && !(way.flags & (CREATE_NO_WINDOW | CREATE_NEW_CONSOLE));
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE nul = INVALID_HANDLE_VALUE;
     if (inherits) {
@@ -346,9 +348,29 @@ std::string Text(HWND window) {
     return text;
 }
 
-// One search on a desk at its first run: seconds from the click on "Begin
-// Search" to the restart message.
-double SearchOnce(const std::string& installDir, const std::string& startLog) {
+// The points the desk marks in its log, in seconds since its creation, each
+// line a name and a count of microseconds.
+std::map<std::string, double> Marks(const std::string& log) {
+    std::map<std::string, double> marks;
+    std::istringstream lines(ReadBytes(log).value_or(""));
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t blank = line.find_last_of(' ');
+        if (blank == std::string::npos) continue;
+        marks[line.substr(0, blank)] = std::atof(line.c_str() + blank + 1) / 1e6;
+    }
+    return marks;
+}
+
+struct Search {
+    double seconds;  // from the click on "Begin Search" to the restart message
+    // The search's own steps as the desk marks them: the listing of every
+    // drive with its pauses, the matching, and the clean-up with the tables.
+    double listing, matching, storing;
+};
+
+// One search on a desk at its first run.
+Search SearchOnce(const std::string& installDir, const std::string& startLog) {
     const std::string firstRun = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
     if (!WriteBytes(installDir + "\\ecore.dat", firstRun)) Fail("cannot write the desk's settings");
     const std::string scanList = installDir.substr(0, 3) + quarvel::kListFile;
@@ -417,7 +439,12 @@ double SearchOnce(const std::string& installDir, const std::string& startLog) {
     if (said != kRestart) Fail("the search ended with: " + said);
     if (!fine) std::printf("  (the list in %s was not seen go: the end is known to a quarter of a second)\n",
                            scanList.c_str());
-    return t1 - t0;
+    std::map<std::string, double> marks = Marks(startLog);
+    auto between = [&](const char* from, const char* to) {
+        return marks.count(from) && marks.count(to) ? marks[to] - marks[from] : -1;
+    };
+    return {t1 - t0, between("search begun", "search listed"), between("search listed", "search matched"),
+            between("search matched", "search stored")};
 }
 
 // The reference of one search: every drive listed by the interpreter from
@@ -467,10 +494,14 @@ int main(int argc, char** argv) {
     GetTempPathA(sizeof temp, temp);
     const std::string startLog = std::string(temp) + "quarvel-search-bench.log";
     const std::string referenceList = std::string(temp) + "quarvel-search-bench.txt";
-    std::vector<double> searches, references;
+    std::vector<double> searches, references, listings, matchings, storings;
     for (int r = 0; r < runs; ++r) {
         references.push_back(ReferenceOnce(drives, referenceList));
-        searches.push_back(SearchOnce(installDir, startLog));
+        Search one = SearchOnce(installDir, startLog);
+        searches.push_back(one.seconds);
+        listings.push_back(one.listing);
+        matchings.push_back(one.matching);
+        storings.push_back(one.storing);
         std::printf("  run %d: search %.2f s, listings from the console %.2f s\n", r + 1, searches.back(),
                     references.back());
     }
@@ -491,6 +522,10 @@ int main(int argc, char** argv) {
                 pauses, reference);
     std::printf("search / reference: %.2f (goal 1.1 or less): %s\n", ratio, ratio <= 1.1 ? "met" : "not met");
     std::printf("  the search took %.2f s more than its reference\n", search - reference);
+    if (*std::min_element(listings.begin(), listings.end()) >= 0)
+        std::printf("  its steps as the desk marks them, medians: the drives listed with their pauses %.2f s (%.2f s\n"
+                    "  more than the reference), the list matched %.3f s, cleaned up and the tables stored %.3f s\n",
+                    Median(listings), Median(listings) - reference, Median(matchings), Median(storings));
 
     // What the other ways would make of the search: its time less what its
     // listing of the big drive costs beyond theirs. An estimate, from the
