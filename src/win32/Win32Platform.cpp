@@ -313,6 +313,17 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string
     PROCESS_INFORMATION started{};
     // Started suspended and put into the desk's job before it runs, so that
     // a desk that ends in mid-search takes its listing with it.
+    //
+    // CREATE_NO_WINDOW gives the interpreter a console of its own that is
+    // made without a window, so on Windows none can flash; and dir, a
+    // command of the interpreter's own, starts no program that could make
+    // one. That console is also what gives the list the OEM code page the
+    // search reads: started without one (DETACHED_PROCESS), the interpreter
+    // writes its files in the ANSI code page, and every path beyond ASCII
+    // is matched and stored garbled. Under Wine that console is slow: Wine's
+    // interpreter asks it for its code page at every write to the list, a
+    // round trip to the console host each time, about 5 s for a drive of
+    // 12,000 programs.
     if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE,
                         CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_DEFAULT_ERROR_MODE, nullptr,
                         startDirectory.c_str(), &startup, &started))
