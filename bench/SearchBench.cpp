@@ -145,7 +145,7 @@ struct Way {
 };
 
 const Way kWays[] = {
-    {"hidden console (CREATE_NO_WINDOW), as the desk", CREATE_NO_WINDOW, false, false,
+    {"hidden console (CREATE_NO_WINDOW), the desk's way", CREATE_NO_WINDOW, false, false,
      "a console without a window"},
     {"no console (DETACHED_PROCESS)", DETACHED_PROCESS, false, false, "no console, so no window"},
     {"new console, its window hidden (CREATE_NEW_CONSOLE)", CREATE_NEW_CONSOLE, false, false,
@@ -170,7 +170,8 @@ Listed ListOnce(const Way& way, char drive, const std::string& batch, const std:
     if (!WriteBytes(batch, quarvel::ListingBatch(drive, list))) Fail("cannot write " + batch);
     const std::string interpreter = Interpreter();
     // The desk's command line, /u added where the way asks for it.
-    std::string commandLine = '"' + interpreter + '"' + (way.unicode ? " /u" : "") + " /s /c \"\"" + batch + "\" < nul\"";
+    std::string commandLine =
+        '"' + interpreter + '"' + (way.unicode ? " /u" : "") + " /s /c \"\"" + batch + "\" < nul\"";
     STARTUPINFOEXA startup{};
     startup.StartupInfo.cb = sizeof startup.StartupInfo;
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
@@ -188,7 +189,10 @@ Listed ListOnce(const Way& way, char drive, const std::string& batch, const std:
         if (!create || !closePseudo) return {-1, {}};
         CreatePipe(&inputRead, &inputWrite, nullptr, 0);
         CreatePipe(&outputRead, &outputWrite, nullptr, 0);
-        if (FAILED(create(COORD{80, 25}, inputRead, outputWrite, 0, &pseudo))) return {-1, {}};
+        if (FAILED(create(COORD{80, 25}, inputRead, outputWrite, 0, &pseudo))) {
+            for (HANDLE h : {inputRead, inputWrite, outputRead, outputWrite}) CloseHandle(h);
+            return {-1, {}};
+        }
         // The console's own output (the batch's echo) must be read, or it blocks.
         drain = std::thread([outputRead] {
             char buffer[4096];
@@ -243,12 +247,7 @@ Listed ListOnce(const Way& way, char drive, const std::string& batch, const std:
     return {seconds, ReadBytes(list).value_or("")};
 }
 
-struct WayFigure {
-    double median = -1;  // seconds; negative where the way is not offered
-    std::string codePage;
-};
-
-std::vector<WayFigure> CompareWays(char drive, const std::string& workDir, int runs) {
+void CompareWays(char drive, const std::string& workDir, int runs) {
     const std::string batch = workDir + "\\" + quarvel::kBatchFile;
     const std::string list = workDir + "\\" + quarvel::kListFile;
     constexpr size_t kCount = std::size(kWays);
@@ -288,10 +287,6 @@ std::vector<WayFigure> CompareWays(char drive, const std::string& workDir, int r
         std::printf(" (in the order above)\n");
     }
     std::printf("  the desk reads the list in the OEM code page\n\n");
-    std::vector<WayFigure> figures(kCount);
-    for (size_t w = 0; w < kCount; ++w)
-        if (!times[w].empty()) figures[w] = {Median(times[w]), pages[w]};
-    return figures;
 }
 
 // ---------------------------------------------------------------------------
@@ -488,7 +483,7 @@ int main(int argc, char** argv) {
     std::printf("drives C to M: %s; this bench's console writes files in code page %u (0: none, so ANSI)\n\n",
                 drives.c_str(), GetConsoleOutputCP());
 
-    const std::vector<WayFigure> ways = CompareWays(bigDrive, installDir, wayRuns);
+    CompareWays(bigDrive, installDir, wayRuns);
 
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
@@ -526,17 +521,5 @@ int main(int argc, char** argv) {
         std::printf("  its steps as the desk marks them, medians: the drives listed with their pauses %.2f s (%.2f s\n"
                     "  more than the reference), the list matched %.3f s, cleaned up and the tables stored %.3f s\n",
                     Median(listings), Median(listings) - reference, Median(matchings), Median(storings));
-
-    // What the other ways would make of the search: its time less what its
-    // listing of the big drive costs beyond theirs. An estimate, from the
-    // first part's medians.
-    std::printf("estimated, had the desk started its listing of %c: another way:\n", bigDrive);
-    const double desks = ways.front().median;
-    for (size_t w = 1; w + 1 < ways.size(); ++w) {
-        if (ways[w].median < 0) continue;
-        double estimate = search - (desks - ways[w].median);
-        std::printf("  %-58s %6.2f s, ratio %.2f, list in %s\n", kWays[w].name, estimate, estimate / reference,
-                    ways[w].codePage.c_str());
-    }
     return 0;
 }
