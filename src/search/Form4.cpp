@@ -7,6 +7,7 @@
 
 #include "app/Desk.h"
 #include "search/Matcher.h"
+#include "search/StartMenu.h"
 #include "store/DataFiles.h"
 #include "store/Library.h"
 #include "voice/Voice.h"
@@ -327,6 +328,9 @@ void Form4::BeginSearchClick() {
             updateprogress(Picture1, percent);
         }
     }
+    // The programs the library does not know, the Start menu may: they take
+    // the slots after its matches.
+    slots.addOthers(platform, StartMenuPrograms(platform));
     Show(Label4, TotalFound(slots.count));
 
     platform.setCurrentDirectory(AsDirectory(installDir));
