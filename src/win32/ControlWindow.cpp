@@ -261,7 +261,13 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
                 // Esc ends the drag here, not the form.
                 return DLGC_WANTALLKEYS;
             case WM_KEYDOWN:
-                if (wp == VK_ESCAPE) endDrag(false, {});
+                if (wp == VK_ESCAPE) {
+                    // The mouse stays captured until the button comes up: let
+                    // go over another slot, it would be that slot's click.
+                    dragging_ = false;
+                    releaseEndsNothing_ = true;
+                    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+                }
                 return 0;
             case WM_MOUSEMOVE: {
                 POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -309,6 +315,12 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
             default:
                 break;
         }
+    }
+    if (releaseEndsNothing_ && (msg == WM_LBUTTONUP || msg == WM_CAPTURECHANGED)) {
+        releaseEndsNothing_ = false;
+        if (msg == WM_CAPTURECHANGED) return 0;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
     }
     switch (msg) {
         case WM_ERASEBKGND:

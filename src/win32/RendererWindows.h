@@ -153,6 +153,8 @@ private:
     bool doubleClickPress_ = false;
     // A press that became a drag of the control: its release is no Click.
     bool dragging_ = false;
+    // A drag ended by Esc: the release that follows is no click either.
+    bool releaseEndsNothing_ = false;
 };
 
 // ---------------------------------------------------------------------------
