@@ -120,8 +120,8 @@ void Renderer::FormWindow::acceptDrops() {
     for (const ui::Control* c : form.controls()) takesFiles = takesFiles || static_cast<bool>(c->onFilesDropped);
     if (!takesFiles) return;
     DragAcceptFiles(hwnd, TRUE);
-    // OLE is made ready only now, when the form is first shown: a desk that
-    // starts into the tray pays nothing for it. Each window balances its own.
+    // OLE's drag and drop wants OleInitialize on the thread, not only COM;
+    // each window balances its own.
     if (FAILED(OleInitialize(nullptr))) return;
     auto* target = new DropTarget(
         [this](POINT screen) {

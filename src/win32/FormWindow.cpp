@@ -397,7 +397,9 @@ void Renderer::FormWindow::applyVisible() {
     // the form holds by then: the desk spends its start in the tray, and its
     // hundred windows would only slow the start down.
     createControls();
-    acceptDrops();
+    // Drops need the window on the screen; a desk that starts into the tray
+    // sets them up only when it first comes up, and its start pays nothing.
+    if (form.windowState() != ui::WindowState::Minimized) acceptDrops();
     // A hidden window takes the form's state only now; see applyWindowState.
     switch (form.windowState()) {
         case ui::WindowState::Minimized:
@@ -430,6 +432,7 @@ void Renderer::FormWindow::applyWindowState() {
             if (IsIconic(hwnd) || IsZoomed(hwnd)) ShowWindow(hwnd, SW_RESTORE);
             break;
     }
+    if (form.windowState() != ui::WindowState::Minimized) acceptDrops();
 }
 
 void Renderer::FormWindow::applyPosition() {
