@@ -1,6 +1,8 @@
 // The start-up benchmark's reference: the least a tray program does to come
 // up. It registers a class, shows a window of the desk's size, adds a tray
 // icon and reaches its message loop, marking the same two points as the desk.
+// A click on its tray icon shows the window again, and its first paint
+// after that is the third mark, "drawn".
 
 #include <windows.h>
 #include <shellapi.h>
@@ -9,12 +11,31 @@
 
 namespace {
 
+constexpr UINT kTrayCallback = WM_APP + 1;
+
 LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
+    switch (msg) {
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case kTrayCallback:
+            if (LOWORD(lp) == WM_LBUTTONUP) {
+                ShowWindow(hwnd, SW_HIDE);
+                SetPropA(hwnd, "showing", reinterpret_cast<HANDLE>(1));
+                ShowWindow(hwnd, SW_SHOWNORMAL);
+                UpdateWindow(hwnd);
+            }
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            if (RemovePropA(hwnd, "showing")) quarvel::win32::MarkStartup("drawn");
+            return 0;
+        }
+        default:
+            return DefWindowProcA(hwnd, msg, wp, lp);
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -38,7 +59,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     tray.hWnd = hwnd;
     tray.uID = 1;
     tray.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
-    tray.uCallbackMessage = WM_APP + 1;
+    tray.uCallbackMessage = kTrayCallback;
     tray.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     lstrcpynA(tray.szTip, "Bare", sizeof tray.szTip);
     if (Shell_NotifyIconA(NIM_ADD, &tray)) quarvel::win32::MarkStartup("tray");

@@ -3,8 +3,10 @@
 // Library, is read whole and split into lines the way the search does it,
 // three times over the same file: touching each line only (the bare read),
 // matching each line with the matcher, and comparing each line with every
-// tail (the naive loop). The figures are ratios of those passes in this run:
-// naive / matcher, goal 30 or more, and matcher / bare read, goal 2 or less.
+// tail (the naive loop). The figure is a ratio of those passes in this run:
+// matcher / bare read, goal 1.2 or less, so that matching adds at most a
+// fifth to reading the list, which is the limit any matcher has. Naive /
+// matcher is printed for information: it can never pass naive / bare read.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -602,15 +604,13 @@ private:
     std::map<std::string, double> best_;
 };
 
-void Figure(const char* what, double top, double bottom, double goal, bool atLeast) {
+void Figure(const char* what, double top, double bottom, double goal) {
     if (top <= 0 || bottom <= 0) {
         std::printf("%-22s not measured in this run\n", what);
         return;
     }
     double ratio = top / bottom;
-    bool met = atLeast ? ratio >= goal : ratio <= goal;
-    std::printf("%-22s %7.2f   (goal: %g or %s)  %s\n", what, ratio, goal, atLeast ? "more" : "less",
-                met ? "met" : "MISSED");
+    std::printf("%-22s %7.2f   (goal: %g or less)  %s\n", what, ratio, goal, ratio <= goal ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -689,12 +689,12 @@ int main(int argc, char** argv) {
     const double naiveTime = summary.best("naive_loop"), matcherTime = summary.best("matcher"),
                  bareTime = summary.best("bare_read");
     std::printf("\nbest processor time per pass over the list, this run:\n");
-    Figure("naive / matcher:", naiveTime, matcherTime, 30, true);
-    Figure("matcher / bare read:", matcherTime, bareTime, 2, false);
-    // No matcher can bring the first figure above this: its pass reads and
-    // splits the list too.
-    if (naiveTime > 0 && bareTime > 0)
-        std::printf("%-22s %7.2f   (the most naive / matcher can be: the read and split alone)\n",
-                    "naive / bare read:", naiveTime / bareTime);
+    Figure("matcher / bare read:", matcherTime, bareTime, 1.2);
+    // For information: the matcher's pass reads and splits the list too, so
+    // this figure can never pass naive / bare read.
+    if (naiveTime > 0 && matcherTime > 0 && bareTime > 0) {
+        std::printf("%-22s %7.2f   (for information)\n", "naive / matcher:", naiveTime / matcherTime);
+        std::printf("%-22s %7.2f   (the most naive / matcher can be)\n", "naive / bare read:", naiveTime / bareTime);
+    }
     return 0;
 }

@@ -29,12 +29,31 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev
 mkdir -p "$WINEPREFIX/drive_c/bench"
 cp "$QUARVEL_ROOT"/resources/icone.ico "$QUARVEL_ROOT"/resources/icone2.ico "$WINEPREFIX/drive_c/bench/"
 cd "$WINEPREFIX/drive_c/bench"
-wine "$QUARVEL_ROOT/build/win32/wait_bench.exe" </dev/null
+# The polling loop's message calls are answered by the wine server: its
+# processor time is the loop's too. The bench reads it from /proc, by the
+# server's id, the one whose environment names this prefix.
+# A server started by the commands above may still be lingering: it goes
+# first, and the one that stays is started on purpose.
+wineserver -w
+wineserver -p
+server_pid=
+for _ in $(seq 50); do
+    for proc in /proc/[0-9]*; do
+        case $(cat "$proc/comm" 2>/dev/null) in wineserver*) ;; *) continue ;; esac
+        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && server_pid=${proc#/proc/}
+    done
+    [ -n "$server_pid" ] && break
+    sleep 0.1
+done
+[ -n "$server_pid" ] || say "bench: the wine server's id was not found; the wait's figure leaves its share out"
+QUARVEL_WINESERVER_PID=$server_pid wine "$QUARVEL_ROOT/build/win32/wait_bench.exe" </dev/null
 
 # The desk as a user has it after the search: every slot filled, here with
 # the first 82 programs of the system folder, each with its own shell icon.
 desk_dir=$WINEPREFIX/drive_c/bench/desk
 install_desk "$QUARVEL_ROOT/build/win32/quarvel.exe" "$desk_dir"
+# Measured as users run it.
+strip_program "$QUARVEL_ROOT/build/win32/quarvel.exe" "$desk_dir/quarvel.exe"
 printf ' 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$desk_dir/ecore.dat"
 : >"$desk_dir/ipath.dat"
 : >"$desk_dir/iprog.dat"

@@ -114,6 +114,13 @@ install_desk() {
     [ -f "$dest/settings.dat" ] || printf ' 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n' >"$dest/settings.dat"
 }
 
+# The program as users get it, as the installer and the ZIP ship it: without
+# the debug sections the build keeps, which Wine maps into memory with the
+# rest (about 10 MB of the desk's private memory).
+strip_program() {
+    i686-w64-mingw32-strip --strip-all -o "$2" "$1"
+}
+
 # A scratch run under Wine: $WORK, a folder of its own under /tmp, holding
 # $PREFIX (not made here) and a home of a few files with a sound device that
 # plays into nothing; one locale, so that Wine picks the same code pages;
@@ -142,6 +149,9 @@ end_scratch_run() {
         kill "$XVFB_PID" 2>/dev/null
         wait "$XVFB_PID" 2>/dev/null
     fi
+    # A run may have taken the write right to folders of its own away, to
+    # act as a user without it.
+    find "$WORK" -type d ! -perm -u=w -exec chmod u+w {} + 2>/dev/null
     rm -rf "$WORK"
     exit "$status"
 }

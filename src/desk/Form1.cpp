@@ -214,7 +214,6 @@ Form1::Form1(Desk& desk)
             int to = SlotTowards(n, key);
             return to ? &slot(to) : nullptr;
         };
-        box->onFocus = [this, n] { SlotUsed(n); };
         slots_[n - 1] = std::move(box);
     }
 
@@ -293,8 +292,14 @@ void Form1::Load() {
     ChangeDirectory(platform, installDir);
     Loaded<SlotState> state = ReadSlotState(platform, installDir);
     Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
-    for (int n = 1; n <= kSlotCount; ++n)
-        if (!paths.value[n].empty()) DrawSlotIcon(n, paths.value[n]);
+    LookUpIcons(paths.value);
+    // The hundred windows of the slots and buttons are made once the desk
+    // answers: the user's click on the tray icon then only has them painted.
+    platform.later([this] {
+        prepareWindows();
+        windowsMade_ = true;
+        MarkIfPrepared();
+    });
 
     Loaded<SlotTable> names = ReadSlotTable(platform, installDir, kNamesFile);
     for (int n = 1; n <= kSlotCount; ++n)
@@ -313,9 +318,52 @@ void Form1::Load() {
 
 ui::Control* Form1::InitialFocus() const { return slots_[lastSlot_ - 1].get(); }
 
+void Form1::LookUpIcons(const SlotTable& paths) {
+    // Each icon costs the shell milliseconds, and 82 of them would hold up
+    // the desk's first answer to the user: they come in the background, a
+    // filled slot showing a plain box until its own arrives.
+    std::vector<std::string> asked;
+    std::vector<int> slots;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        if (paths[n].empty()) continue;
+        slot(n).setPicture(ui::Picture::none());
+        asked.push_back(paths[n]);
+        slots.push_back(n);
+    }
+    iconsPending_ += static_cast<int>(slots.size());
+    desk_.platform.shellIconsInBackground(std::move(asked), [this, slots](std::size_t i, ShellIcon icon) {
+        IconArrived(slots.at(i), icon);
+    });
+}
+
+void Form1::IconArrived(int n, ShellIcon icon) {
+    --iconsPending_;
+    // A slot changed since it was asked for (a dialog drew another program,
+    // or emptied it) keeps what it shows now.
+    if (slot(n).picture().kind == ui::Picture::Kind::None) {
+        slot(n).setPicture(ui::Picture::shellIcon(icon));
+        if (visible()) slot(n).refresh();
+    }
+    MarkIfPrepared();
+    MarkIfFullyDrawn();
+}
+
+void Form1::MarkIfPrepared() {
+    if (preparedMarked_ || !windowsMade_ || iconsPending_ > 0) return;
+    preparedMarked_ = true;
+    desk_.platform.markStartup("prepared");
+}
+
+void Form1::MarkIfFullyDrawn() {
+    if (drawnMarked_ || iconsPending_ > 0 || !visible() || windowState() == ui::WindowState::Minimized) return;
+    drawnMarked_ = true;
+    desk_.platform.markStartup("drawn");
+}
+
 void Form1::ShowWithoutTray() {
     setWindowState(ui::WindowState::Normal);
     show();
+    MarkIfFullyDrawn();
 }
 
 void Form1::Resize() {
@@ -329,6 +377,7 @@ void Form1::ShowAndPlace() {
     show();
     // One twip: in effect the very top of the screen.
     move((desk_.platform.screenWidthTwips() - width()) / 2, 1);
+    MarkIfFullyDrawn();
 }
 
 void Form1::TrayNotify(std::uint32_t mouseMessage) {
@@ -337,6 +386,7 @@ void Form1::TrayNotify(std::uint32_t mouseMessage) {
         case TrayAction::Show:
             setWindowState(ui::WindowState::Normal);
             show();
+            MarkIfFullyDrawn();
             break;
         case TrayAction::Menu: popupMenu(mnuTrayActions); break;
         case TrayAction::None: break;

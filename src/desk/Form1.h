@@ -58,6 +58,8 @@ public:
     // Draws the shell icon of a program file into slot N, over the slot's
     // background colour. A file the shell finds no icon for leaves a plain box.
     void DrawSlotIcon(int slot, const std::string& path);
+    // Whether every slot's icon of the start has arrived.
+    bool iconsIn() const { return iconsPending_ == 0; }
 
     // The mode display above the slots.
     void ShowNormalMode();
@@ -76,7 +78,9 @@ public:
     void EscapeKey() override { hide(); }
     // The desk comes up with the focus on the slot used last.
     ui::Control* InitialFocus() const override;
-    // A slot was clicked, pressed or given the focus.
+    // A slot was clicked or pressed: the desk comes up on it next time. (Tab
+    // comes back to the slot that had the focus last, which the system's
+    // Tab stop keeps.)
     void SlotUsed(int n) { if (n >= 1 && n <= kSlotCount) lastSlot_ = n; }
 
     // Shows the desk in front, at the top centre of the screen.
@@ -86,9 +90,21 @@ private:
     void ShowMode(const char* word, const char* hint);
     // Without a tray icon the desk would be out of reach: it stays on the screen.
     void ShowWithoutTray();
+    // The icons of the filled slots, read while the desk already answers.
+    void LookUpIcons(const SlotTable& paths);
+    void IconArrived(int slot, ShellIcon icon);
+    // The first time the desk is on the screen, painted whole with every icon
+    // in, the moment is marked.
+    void MarkIfFullyDrawn();
+    // Ready for a first show that only paints: windows made, icons in.
+    void MarkIfPrepared();
     Desk& desk_;
     std::array<std::unique_ptr<ui::PictureBox>, kSlotCount> slots_;
     int lastSlot_ = 1;
+    int iconsPending_ = 0;
+    bool windowsMade_ = false;
+    bool preparedMarked_ = false;
+    bool drawnMarked_ = false;
 };
 
 // Top-left corner of slot N on the desk, in twips.

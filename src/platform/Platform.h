@@ -3,7 +3,9 @@
 // service. The Win32 build implements it with the real calls; the unit tests
 // implement it over a temporary folder with a virtual clock.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +16,12 @@ namespace ui {
 class Form;
 }
 
-// A program's icon as the shell shows it: an entry of the system image list.
+// A program's icon as the shell shows it: an entry of the system image list,
+// or the system's generic program icon where the list has none for it.
 struct ShellIcon {
     std::uintptr_t imageList = 0;  // 0: the shell found no icon
     int index = 0;
+    bool genericProgram = false;
     bool operator==(const ShellIcon&) const = default;
 };
 
@@ -122,6 +126,11 @@ public:
 
     // Shell.
     virtual ShellIcon shellIcon(const std::string& path) = 0;
+    // The shell icons of many files, looked up away from the windows so that
+    // nothing waits for them: each is handed to `deliver`, with its place in
+    // `paths`, on the windows' own thread while messages are handled.
+    virtual void shellIconsInBackground(std::vector<std::string> paths,
+                                        std::function<void(std::size_t, ShellIcon)> deliver) = 0;
     // "Open" on a document by the program Windows associates with it, from
     // the directory given; the window owns whatever the shell shows.
     virtual void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) = 0;
@@ -152,6 +161,9 @@ public:
     // (handling each one) until the deadline on that clock has passed.
     virtual double now() = 0;
     virtual void handleMessagesUntil(double deadline) = 0;
+    // Runs an action from the message loop, once the messages waiting now
+    // are handled: work that may come after the program answers the user.
+    virtual void later(std::function<void()> action) = 0;
 
     // Dialogs. A message box is owned by the window that raised it and is
     // modal to it: while it is open, that window takes no clicks.
@@ -195,6 +207,9 @@ public:
 
     // Ends the program at once: no further event is handled.
     virtual void endProgram() = 0;
+
+    // A point of the start that the start-up benchmark measures.
+    virtual void markStartup(const char* what) = 0;
 };
 
 }  // namespace quarvel

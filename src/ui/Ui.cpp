@@ -195,6 +195,10 @@ void Form::bringToFront() {
     if (loaded_) host_.bringToFront(*this);
 }
 
+void Form::prepareWindows() {
+    if (loaded_) host_.prepare(*this);
+}
+
 void Form::centre(int screenWidth, int screenHeight) {
     move((screenWidth - width()) / 2, (screenHeight - height()) / 2);
 }

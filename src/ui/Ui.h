@@ -117,8 +117,6 @@ public:
     // Where an arrow key, Home or End moves the focus from here; nullptr
     // leaves it where it is.
     std::function<Control*(NavigationKey)> onNavigate;
-    // The control has taken the keyboard focus.
-    std::function<void()> onFocus;
     // Files let go over the control, by their full names, in the order the
     // source gave them. A form with any control that takes them accepts
     // drops from other programs.
@@ -346,6 +344,9 @@ public:
     // Destroys the window; the next show loads the form afresh.
     void unload();
     void bringToFront();
+    // Makes the controls' windows now, out of sight, so that the first show
+    // only has to paint them.
+    void prepareWindows();
     void popupMenu(Menu& menu);
     // Centres the window on a screen of this size, in twips.
     void centre(int screenWidth, int screenHeight);
@@ -436,6 +437,8 @@ public:
     // Shows a pop-up menu at the mouse and returns once it has closed; the
     // chosen entry's onClick has run by then.
     virtual void popupMenu(Form& form, Menu& menu) = 0;
+    // Makes the windows of a loaded form's controls ahead of its first show.
+    virtual void prepare(Form& form) = 0;
 };
 
 }  // namespace quarvel::ui

@@ -49,6 +49,16 @@ void Renderer::ControlWindow::loadPicture() {
     }
 }
 
+void Renderer::ControlWindow::DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y) {
+    if (icon.imageList == 0) return;
+    if (icon.genericProgram) {
+        if (HICON program = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION)))
+            DrawIconEx(dc, x, y, program, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    ImageList_Draw(reinterpret_cast<HIMAGELIST>(icon.imageList), icon.index, dc, x, y, ILD_TRANSPARENT);
+}
+
 void Renderer::ControlWindow::buildImage(const ShellIcon& icon) {
     RECT client{};
     GetClientRect(hwnd, &client);
@@ -61,9 +71,7 @@ void Renderer::ControlWindow::buildImage(const ShellIcon& icon) {
         Selection selected(memory.get(), bitmap.get());
         RECT all{0, 0, width, height};
         FillRect(memory.get(), &all, backBrush());
-        if (icon.imageList != 0)
-            ImageList_Draw(reinterpret_cast<HIMAGELIST>(icon.imageList), icon.index, memory.get(), 0, 0,
-                           ILD_TRANSPARENT);
+        DrawShellIcon(memory.get(), icon, 0, 0);
     }
     image_ = std::move(bitmap);
 }
@@ -71,9 +79,7 @@ void Renderer::ControlWindow::buildImage(const ShellIcon& icon) {
 void Renderer::ControlWindow::drawPicture(HDC dc, int x, int y, bool disabled) const {
     const ui::Picture& picture = control.picture();
     if (picture.kind == ui::Picture::Kind::ShellIcon) {
-        if (picture.shell.imageList != 0)
-            ImageList_Draw(reinterpret_cast<HIMAGELIST>(picture.shell.imageList), picture.shell.index, dc, x, y,
-                           ILD_TRANSPARENT);
+        DrawShellIcon(dc, picture.shell, x, y);
         return;
     }
     HICON icon = pictureIcon();
@@ -174,7 +180,6 @@ void Renderer::ControlWindow::focusChanged(bool focused) {
     if (owner.focusCuesShown()) owner.showFocusTip(*this);
     // A screen reader reads out what took the focus.
     NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
-    Run(control.onFocus);
 }
 
 void Renderer::ControlWindow::drawDrawings(HDC dc) {

@@ -411,7 +411,9 @@ void Renderer::FormWindow::applyVisible() {
             break;
         case ui::WindowState::Normal:
             ShowWindow(hwnd, SW_SHOWNORMAL);
-            UpdateWindow(hwnd);
+            // Painted whole at once, the controls with it: the user sees no
+            // half-drawn window, and what the show drew is on the screen.
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             break;
     }
 }

@@ -360,6 +360,10 @@ ui::Size Renderer::textExtent(const ui::Control& control, const std::string& tex
     return {static_cast<double>(toTwipsX(extent.cx)), static_cast<double>(toTwipsY(extent.cy))};
 }
 
+void Renderer::prepare(ui::Form& form) {
+    if (FormWindow* window = find(form); window && window->hwnd) window->prepareControls();
+}
+
 void Renderer::popupMenu(ui::Form& form, ui::Menu& menu) {
     FormWindow* window = find(form);
     if (!window || !window->hwnd) return;

@@ -68,6 +68,7 @@ public:
     ui::Size innerSize(const ui::Control& control) override;
     ui::Size textExtent(const ui::Control& control, const std::string& text) override;
     void popupMenu(ui::Form& form, ui::Menu& menu) override;
+    void prepare(ui::Form& form) override;
 
 private:
     class FormWindow;

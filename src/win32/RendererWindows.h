@@ -140,6 +140,7 @@ private:
     void drawPictureBox(HDC dc, const RECT& client);
     void drawDrawings(HDC dc);
     void buildImage(const ShellIcon& icon);
+    static void DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y);
 
     BrushHandle brush_;
     COLORREF brushColor_ = 0;
@@ -166,6 +167,8 @@ public:
 
     void build();
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
+    // The controls' windows, made once: at the first show, or before it.
+    void prepareControls() { createControls(); }
 
     void applyVisible();
     void applyWindowState();

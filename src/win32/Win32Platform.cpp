@@ -1,17 +1,21 @@
 #include "win32/Win32Platform.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <mmsystem.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
-#include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "desk/Form1.h"
 #include "desk/Tray.h"
 #include "win32/Handle.h"
 #include "win32/ResourceIds.h"
@@ -56,6 +60,13 @@ std::string SystemProgram(const char* name) {
     UINT length = GetSystemDirectoryA(directory, sizeof directory);
     if (length == 0 || length >= sizeof directory) return {};
     return std::string(directory, length) + '\\' + name;
+}
+
+bool IsProgramFile(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ending = path.substr(path.size() - 4);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ending == ".exe" || ending == ".com";
 }
 
 // A wait's timeout for the time that remains, rounded up so that the wait
@@ -380,7 +391,149 @@ ShellIcon Win32Platform::shellIcon(const std::string& path) {
     SHFILEINFOA info{};
     DWORD_PTR list = SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE);
     if (list == 0) return {};
-    return {static_cast<std::uintptr_t>(list), info.iIcon};
+    // A program file with no icon of its own: Windows shows its generic
+    // program icon, Wine's shell a blank document page. The desk shows the
+    // program icon on both.
+    ShellIcon icon{static_cast<std::uintptr_t>(list), info.iIcon};
+    if (IsProgramFile(path) && ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) == 0) GenericProgram(icon);
+    return icon;
+}
+
+void Win32Platform::GenericProgram(ShellIcon& icon) {
+    // The shell's stock icon where it has one (Windows Vista on). Wine's
+    // answers without an index; the renderer then draws the system's own
+    // program icon. Nothing is added to the shell's image list: it keeps a
+    // large and a small list in step, index for index.
+    if (genericProgramIcon_ == kNotLookedUp) {
+        genericProgramIcon_ = -1;
+        using StockIconInfo = HRESULT(WINAPI*)(SHSTOCKICONID, UINT, SHSTOCKICONINFO*);
+        auto stock = reinterpret_cast<StockIconInfo>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("shell32.dll"), "SHGetStockIconInfo")));
+        SHSTOCKICONINFO info{};
+        info.cbSize = sizeof info;
+        if (stock && SUCCEEDED(stock(SIID_APPLICATION, SHGSI_SYSICONINDEX, &info)) && info.iSysImageIndex >= 0)
+            genericProgramIcon_ = info.iSysImageIndex;
+    }
+    if (genericProgramIcon_ >= 0)
+        icon.index = genericProgramIcon_;
+    else
+        icon.genericProgram = true;
+}
+
+namespace {
+
+// One batch of icons: the worker reads them in the order asked and hands
+// each back as it comes; the windows' thread finishes what only it may do.
+struct IconLookup {
+    std::vector<std::string> paths;
+    std::function<void(std::size_t, ShellIcon)> deliver;
+    HWND window;
+};
+
+constexpr UINT kIconArrived = WM_APP + 1;
+constexpr UINT kRunLater = WM_APP + 2;
+constexpr char kMessageWindowClass[] = "QuarvelMessages";
+
+struct IconResult {
+    std::shared_ptr<IconLookup> lookup;
+    std::size_t index;
+    ShellIcon icon;
+    bool ownIcon;
+};
+
+DWORD WINAPI LookUpIcons(void* parameter) {
+    std::unique_ptr<std::shared_ptr<IconLookup>> held(
+        static_cast<std::shared_ptr<IconLookup>*>(parameter));
+    std::shared_ptr<IconLookup> lookup = *held;
+    // The shell's file information expects COM on the thread that asks.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    for (std::size_t i = 0; i < lookup->paths.size(); ++i) {
+        const std::string& path = lookup->paths[i];
+        SHFILEINFOA info{};
+        DWORD_PTR list = SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE);
+        ShellIcon icon = list ? ShellIcon{static_cast<std::uintptr_t>(list), info.iIcon} : ShellIcon{};
+        bool own = !list || !IsProgramFile(path) || ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) > 0;
+        auto* result = new IconResult{lookup, i, icon, own};
+        if (!PostMessageA(lookup->window, kIconArrived, 0, reinterpret_cast<LPARAM>(result))) delete result;
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
+}
+
+}  // namespace
+
+void Win32Platform::shellIconsInBackground(std::vector<std::string> paths,
+                                           std::function<void(std::size_t, ShellIcon)> deliver) {
+    if (paths.empty()) return;
+    HWND window = messageWindow();
+    auto lookup = std::make_shared<IconLookup>(IconLookup{std::move(paths), std::move(deliver), window});
+    auto* handed = new std::shared_ptr<IconLookup>(lookup);
+    HANDLE thread = window ? CreateThread(nullptr, 0, LookUpIcons, handed, 0, nullptr) : nullptr;
+    if (thread) {
+        iconThreads_.emplace_back(thread);
+        return;
+    }
+    // Without a thread or a window to come back to, the icons are read here.
+    delete handed;
+    for (std::size_t i = 0; i < lookup->paths.size(); ++i) lookup->deliver(i, shellIcon(lookup->paths[i]));
+}
+
+HWND Win32Platform::messageWindow() {
+    if (messageWindow_) return messageWindow_;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = MessageWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kMessageWindowClass;
+    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    messageWindow_ = CreateWindowExA(0, kMessageWindowClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    if (messageWindow_) SetWindowLongPtrA(messageWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return messageWindow_;
+}
+
+void Win32Platform::later(std::function<void()> action) {
+    auto* posted = new std::function<void()>(std::move(action));
+    HWND window = messageWindow();
+    if (window && PostMessageA(window, kRunLater, 0, reinterpret_cast<LPARAM>(posted))) return;
+    // Nowhere to put it off to: it runs now.
+    std::unique_ptr<std::function<void()>> now(posted);
+    (*now)();
+}
+
+LRESULT CALLBACK Win32Platform::MessageWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kIconArrived && msg != kRunLater) return DefWindowProcA(hwnd, msg, wp, lp);
+    auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    // No exception may cross user32: an icon that cannot be shown, or an
+    // action that fails, leaves the desk as it is.
+    try {
+        if (msg == kRunLater) {
+            std::unique_ptr<std::function<void()>> action(reinterpret_cast<std::function<void()>*>(lp));
+            (*action)();
+        } else if (platform) {
+            platform->iconArrived(lp);
+        } else {
+            delete reinterpret_cast<IconResult*>(lp);
+        }
+    } catch (const std::exception& e) {
+        MessageBoxA(nullptr, e.what(), kDeskCaption, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+    } catch (...) {
+        MessageBoxA(nullptr, "Unexpected error.", kDeskCaption, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+    }
+    return 0;
+}
+
+void Win32Platform::iconArrived(LPARAM lp) {
+    std::unique_ptr<IconResult> result(reinterpret_cast<IconResult*>(lp));
+    ShellIcon icon = result->icon;
+    if (!result->ownIcon && icon.imageList != 0) GenericProgram(icon);
+    result->lookup->deliver(result->index, icon);
+}
+
+Win32Platform::~Win32Platform() {
+    // A lookup still running reads files only; it is given a moment to end.
+    for (KernelHandle& thread : iconThreads_) WaitForSingleObject(thread.get(), 2000);
+    if (messageWindow_) DestroyWindow(messageWindow_);
 }
 
 void Win32Platform::playSound(const std::string& path) {

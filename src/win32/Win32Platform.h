@@ -2,7 +2,12 @@
 // The platform on the real system calls.
 
 #include "platform/Platform.h"
+#include <cstddef>
+#include <functional>
+#include <vector>
+
 #include "win32/Renderer.h"
+#include "win32/StartupMark.h"
 
 namespace quarvel::win32 {
 
@@ -10,6 +15,9 @@ class Win32Platform final : public Platform {
 public:
     // The renderer tells which window is the desk, the owner of message boxes.
     explicit Win32Platform(Renderer& renderer);
+    ~Win32Platform() override;
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
 
     FileRead readFile(const std::string& name) override;
     bool writeFile(const std::string& name, const std::string& bytes) override;
@@ -35,6 +43,9 @@ public:
     bool isLeadByte(char byte) override;
 
     ShellIcon shellIcon(const std::string& path) override;
+    void shellIconsInBackground(std::vector<std::string> paths,
+                                std::function<void(std::size_t, ShellIcon)> deliver) override;
+    void markStartup(const char* what) override { MarkStartup(what); }
     void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) override;
     std::string findFileName(const std::string& pattern) override;
     std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
@@ -51,6 +62,7 @@ public:
 
     double now() override;
     void handleMessagesUntil(double deadline) override;
+    void later(std::function<void()> action) override;
 
     void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                     MessageBoxKind kind) override;
@@ -84,6 +96,19 @@ private:
     HWND boxOwner(const ui::Form& form) const;
     // The job that every listing runs in: closed with the desk, it ends them.
     HANDLE listingJob();
+    // Makes the icon of a program file with no icon of its own the system's
+    // generic program icon.
+    void GenericProgram(ShellIcon& icon);
+    static constexpr int kNotLookedUp = -2;
+    int genericProgramIcon_ = kNotLookedUp;
+
+    // Icons looked up in the background, and the actions put off till later,
+    // come back to this window on the windows' thread, one message each.
+    HWND messageWindow();
+    static LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    void iconArrived(LPARAM result);
+    HWND messageWindow_ = nullptr;
+    std::vector<KernelHandle> iconThreads_;
 
     Renderer& renderer_;
     ScreenDpi dpi_;

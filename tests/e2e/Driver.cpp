@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -642,7 +643,25 @@ bool DrawShellIcon(HDC dc, const std::string& path) {
     SHFILEINFOA info{};
     auto list = reinterpret_cast<HIMAGELIST>(
         SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE));
-    return list && ImageList_Draw(list, info.iIcon, dc, 0, 0, ILD_TRANSPARENT);
+    if (!list) return false;
+    int index = info.iIcon;
+    // A program file with no icon of its own shows as Windows shows it: the
+    // system's generic program icon: the shell's stock one where it has an
+    // index (not under Wine), else user32's.
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((ending == ".exe" || ending == ".com") && ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) == 0) {
+        using StockIconInfo = HRESULT(WINAPI*)(SHSTOCKICONID, UINT, SHSTOCKICONINFO*);
+        auto stock = reinterpret_cast<StockIconInfo>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("shell32.dll"), "SHGetStockIconInfo")));
+        SHSTOCKICONINFO generic{};
+        generic.cbSize = sizeof generic;
+        if (!stock || FAILED(stock(SIID_APPLICATION, SHGSI_SYSICONINDEX, &generic)) || generic.iSysImageIndex < 0)
+            return DrawIconEx(dc, 0, 0, LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION)), 32, 32, 0,
+                              nullptr, DI_NORMAL);
+        index = generic.iSysImageIndex;
+    }
+    return ImageList_Draw(list, index, dc, 0, 0, ILD_TRANSPARENT);
 }
 
 bool DrawIconFile(HDC dc, const std::string& path) {
@@ -753,6 +772,69 @@ bool SaveWindowShot(HWND window, const std::string& path) {
     if (!GetWindowRect(window, &r)) return false;
     std::optional<Image> shot = CaptureScreen(r);
     return shot && SaveBmp(*shot, path);
+}
+
+Process Process::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd) {
+    Process p;
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!args.empty()) command += L" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        cwd.empty() ? nullptr : cwd.c_str(), &si, &p.info_)) {
+        p.error_ = GetLastError();
+        p.info_ = {};
+    }
+    return p;
+}
+
+Process StartDeskProcess(const std::wstring& exe, const std::wstring& directory) {
+    const std::string log = StartUpLog();
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("QUARVEL_STARTUP_LOG", log.c_str());
+    return Process::Start(exe, L"", directory);
+}
+
+std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, const std::wstring& directory) {
+    desk = StartDeskProcess(exe, directory);
+    if (!desk.running()) return "CreateProcess failed: " + std::to_string(desk.startError());
+    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
+    if (!form) return desk.running() ? "no desk window" : "quarvel.exe ended";
+    if (!AwaitStartUp(30s)) return "start-up does not end";
+    if (IsWindowVisible(form)) return "the desk stays on the screen";
+    return "";
+}
+
+bool PressKeys(std::initializer_list<WORD> chord) {
+    // The keys of the navigation block are extended keys on a real keyboard.
+    auto extended = [](WORD key) {
+        switch (key) {
+            case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+            case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE:
+                return true;
+            default:
+                return false;
+        }
+    };
+    std::vector<INPUT> events;
+    auto add = [&](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended(key) ? KEYEVENTF_EXTENDEDKEY : 0);
+        events.push_back(input);
+    };
+    for (WORD key : chord) add(key, false);
+    for (auto key = std::rbegin(chord); key != std::rend(chord); ++key) add(*key, true);
+    return SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT)) == events.size();
+}
+
+HWND FocusIn(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    return thread && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
 }  // namespace e2e

@@ -39,6 +39,9 @@ public:
     Process() = default;
     // Starts `exe` with `args` after its quoted path, in `cwd`; check running().
     static Process Start(const std::string& exe, const std::string& args, const std::string& cwd);
+    // The same by UTF-16 paths, as the shell starts a program: what the ANSI
+    // code page cannot name.
+    static Process Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd);
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     Process(const Process&) = delete;
@@ -235,5 +238,20 @@ std::string AwaitPainted(HWND window, COLORREF background, const std::function<b
 bool SaveBmp(const Image& image, const std::string& path);
 // A BMP file of what the screen shows of the window, frame included.
 bool SaveWindowShot(HWND window, const std::string& path);
+
+// A desk started by UTF-16 paths, as the shell starts it from a folder whose
+// name the ANSI code page cannot hold; otherwise as StartDeskProcess and
+// StartDeskInTray above.
+Process StartDeskProcess(const std::wstring& exe, const std::wstring& directory);
+std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, const std::wstring& directory);
+
+// Keys as the keyboard sends them (SendInput), so they reach the focused
+// window of the foreground thread, whichever that is: a chord's keys go down
+// in order and come up in reverse, so {VK_CONTROL, VK_MENU, 'Q'} is
+// Ctrl+Alt+Q. False when the system took fewer events than were sent.
+bool PressKeys(std::initializer_list<WORD> chord);
+// The window with the keyboard focus in the thread of `window`, as another
+// process sees it; nullptr when none has it.
+HWND FocusIn(HWND window);
 
 }  // namespace e2e

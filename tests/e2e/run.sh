@@ -1,28 +1,62 @@
 #!/bin/bash
 # Runs the end-to-end suite under Wine against a cross-built tree:
-#   tests/e2e/run.sh BUILD_DIR [GTEST_ARGS...]   (BUILD_DIR as made for build/win32)
-# Everything it needs is its own: a small HOME, a fresh prefix copied from a
-# cached template, an X display and a wineserver, all ended when it ends.
-# No terminal or display is needed. The screenshots the tests take land in
-# build/e2e/ as PNG files (desk.png, ...); the exit status is the test program's.
+#   tests/e2e/run.sh [--config plain|users] BUILD_DIR [GTEST_ARGS...]
+# (BUILD_DIR as made for build/win32). Everything it needs is its own: a small
+# HOME, a fresh prefix copied from a cached template, an X display and a
+# wineserver, all ended when it ends. No terminal or display is needed.
+#
+# Two configurations:
+#   plain  (the default) every story but those of UsersE2E.cpp, in the
+#          friendliest Windows there is: the desk in C:\Program Files\Quarvel,
+#          a drive root anyone may write, 96 DPI.
+#   users  the stories of UsersE2E.cpp, where users live: the desk installed in
+#          C:\users\José\Quarvel and in C:\Программы\Quarvel (beyond the ANSI
+#          code page), a user who may not write C:\ (as root, the run gives up
+#          the right to override file permissions), 192 DPI on a 2560 x 1600
+#          screen.
+# The screenshots the tests take land in build/e2e/ (build/e2e-users/) as PNG
+# files (desk.png, ...); the exit status is the test program's.
 set -euo pipefail
 
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [GTEST_ARGS...]" >&2; exit 2; }
+usage() { echo "usage: $0 [--config plain|users] BUILD_DIR [GTEST_ARGS...]" >&2; exit 2; }
+CONFIG=plain
+if [ "${1:-}" = --config ]; then
+    [ $# -ge 2 ] || usage
+    CONFIG=$2
+    shift 2
+fi
+case $CONFIG in plain | users) ;; *) usage ;; esac
+[ $# -ge 1 ] || usage
 # shellcheck source=../../scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 BUILD=$(cd "$1" && pwd)
 shift
 TEMPLATE=$QUARVEL_ROOT/build/e2e-template
 OUT=$QUARVEL_ROOT/build/e2e
+[ "$CONFIG" = plain ] || OUT=$OUT-$CONFIG
 started=$SECONDS
-step() { say "e2e: $*"; }
+step() { say "e2e ($CONFIG): $*"; }
+# The stories of the users configuration, which the plain one leaves out.
+USERS_STORIES='WhereUsersLive.*'
 
 for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe tests/e2e/formhost.exe; do
     [ -f "$BUILD/$f" ] || { say "e2e: $BUILD/$f is missing; build the Windows tree first"; exit 2; }
 done
 ensure_packages "${WINE_PACKAGES[@]}" imagemagick
 
-start_scratch_run e2e
+# Every Wine process of the users configuration, the server first, runs as a
+# user without the right to write C:\. A root run gives up the capabilities
+# that let root past file permissions (setpriv, of util-linux); any other
+# user has none to give up.
+AS_USER=()
+if [ "$CONFIG" = users ] && [ "$(id -u)" -eq 0 ]; then
+    ensure_packages util-linux
+    AS_USER=(setpriv '--bounding-set=-dac_override,-dac_read_search' --)
+    "${AS_USER[@]}" true ||
+        { say "e2e: setpriv cannot give up root's file rights here (no CAP_SETPCAP?)"; exit 1; }
+fi
+
+start_scratch_run "e2e-$CONFIG"
 
 # The template is remade when this script's recipe for it changes.
 TEMPLATE_RECIPE=4
@@ -50,10 +84,16 @@ find "$PREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -lname '/*' -exec l
 export WINEPREFIX=$PREFIX
 
 step "starting Xvfb"
-start_virtual_display
+if [ "$CONFIG" = users ]; then start_virtual_display 2560x1600; else start_virtual_display; fi
 step "display $DISPLAY"
 
-wineserver -p
+"${AS_USER[@]}" wineserver -p
+if [ "$CONFIG" = users ]; then
+    # Wine 8 takes the DPI from here (the machine's Software\Fonts key comes
+    # second, its own Software\Wine\Fonts not at all), at each process's start.
+    "${AS_USER[@]}" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f \
+        </dev/null >/dev/null 2>&1
+fi
 
 # Wine opens a web page in the first of its "Browsers" that runs: here a
 # script that logs each address it is given, one a line. Set once the server
@@ -63,13 +103,28 @@ BROWSER_LOG=$WORK/browser.log
 printf '#!/bin/sh\nfor address in "$@"; do printf "%%s\\n" "$address" >>"%s"; done\n' "$BROWSER_LOG" \
     >"$WORK/browser.sh"
 chmod +x "$WORK/browser.sh"
-wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$WORK/browser.sh" /f </dev/null >/dev/null 2>&1
+"${AS_USER[@]}" wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$WORK/browser.sh" /f \
+    </dev/null >/dev/null 2>&1
 
-step "laying out the install directory"
-install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
+if [ "$CONFIG" = users ]; then
+    # The "é" is 0xE9 in the ANSI code page (1252) and 0x82 in the OEM one
+    # (437), which the command interpreter reads a batch file in; the
+    # Cyrillic letters are in neither, and Wine gives the folder a short name
+    # of its own ("____~20A").
+    INSTALL='C:\users\José\Quarvel'
+    BEYOND_ANSI='C:\Программы\Quarvel'
+    step "laying out the install directories $INSTALL and $BEYOND_ANSI"
+    install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/users/José/Quarvel"
+    install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Программы/Quarvel"
+    export QUARVEL_E2E_INSTALL_BEYOND_ANSI=$BEYOND_ANSI
+else
+    INSTALL='C:\Program Files\Quarvel'
+    step "laying out the install directory"
+    install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
+    cp "$BUILD/tests/e2e/formhost.exe" "$PREFIX/drive_c/Program Files/Quarvel/formhost.exe"
+fi
 mkdir -p "$PREFIX/drive_c/Tools/Probe Dir" "$PREFIX/drive_c/e2e"
 cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Tools/Probe Dir/probe.exe"
-cp "$BUILD/tests/e2e/formhost.exe" "$PREFIX/drive_c/Program Files/Quarvel/formhost.exe"
 # The program that the killed-write story kills while it rewrites a slot table.
 [ -f "$BUILD/tests/e2e/tablewriter.exe" ] ||
     { say "e2e: $BUILD/tests/e2e/tablewriter.exe is missing; build the Windows tree first"; exit 2; }
@@ -107,14 +162,16 @@ for path in "${found[@]}" "${decoys[@]}"; do
     cp "$BUILD/tests/e2e/probe.exe" "$file"
 done
 
-# Twelve thousand folders, which take a listing several seconds: kept off the
-# drives, so that only the story that ends the desk in mid-listing moves them
-# onto C: (the same file system: a rename), and back.
-SLOW_TREE=$WORK/slow-listing
-mkdir -p "$SLOW_TREE"/{000..119}/{00..99}
-export QUARVEL_E2E_SLOW_TREE="Z:${SLOW_TREE//\//\\}"
+if [ "$CONFIG" = plain ]; then
+    # Twelve thousand folders, which take a listing several seconds: kept off the
+    # drives, so that only the story that ends the desk in mid-listing moves them
+    # onto C: (the same file system: a rename), and back.
+    SLOW_TREE=$WORK/slow-listing
+    mkdir -p "$SLOW_TREE"/{000..119}/{00..99}
+    export QUARVEL_E2E_SLOW_TREE="Z:${SLOW_TREE//\//\\}"
+fi
 
-export QUARVEL_E2E_INSTALL='C:\Program Files\Quarvel'
+export QUARVEL_E2E_INSTALL=$INSTALL
 export QUARVEL_E2E_PROBE='C:\Tools\Probe Dir\probe.exe'
 export QUARVEL_E2E_OUT='C:\e2e'
 export QUARVEL_E2E_TABLE_WRITER='C:\Tools\tablewriter.exe'
@@ -127,11 +184,21 @@ QUARVEL_E2E_FOUND=$(IFS=';'; echo "${found[*]}")
 QUARVEL_E2E_DECOYS=$(IFS=';'; echo "${decoys[*]}")
 export QUARVEL_E2E_FOUND QUARVEL_E2E_DECOYS
 
+if [ "$CONFIG" = users ]; then
+    # Everything is laid out: from here on the user may not write C:\ itself.
+    chmod 555 "$PREFIX/drive_c"
+    FILTER=$USERS_STORIES
+else
+    FILTER=-$USERS_STORIES
+fi
+
 step "running the tests"
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png
 status=0
-(cd "$PREFIX/drive_c" && timeout -k 10 600 wine "$BUILD/tests/e2e/e2e_tests.exe" --gtest_color=no "$@" </dev/null) || status=$?
+# A filter among GTEST_ARGS comes later and wins.
+(cd "$PREFIX/drive_c" && timeout -k 10 600 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" --gtest_color=no \
+    "--gtest_filter=$FILTER" "$@" </dev/null) || status=$?
 
 shots=0
 for bmp in "$PREFIX"/drive_c/e2e/*.bmp; do

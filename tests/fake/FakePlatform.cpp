@@ -340,6 +340,23 @@ ShellIcon FakePlatform::shellIcon(const std::string& path) {
     return {0x5150, static_cast<int>(std::hash<std::string>{}(resolve(path)) % 1000) + 1};
 }
 
+void FakePlatform::shellIconsInBackground(std::vector<std::string> paths,
+                                          std::function<void(std::size_t, ShellIcon)> deliver) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ShellIcon icon = shellIcon(paths[i]);
+        if (holdShellIcons)
+            heldIcons_.push_back([deliver, i, icon] { deliver(i, icon); });
+        else
+            deliver(i, icon);
+    }
+}
+
+void FakePlatform::deliverShellIcons() {
+    auto held = std::move(heldIcons_);
+    heldIcons_.clear();
+    for (auto& deliver : held) deliver();
+}
+
 void FakePlatform::shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) {
     shellOpens.push_back({owner.name(), file, directory, currentDirectory()});
 }

@@ -181,6 +181,12 @@ public:
     bool isLeadByte(char byte) override { return leadBytes.count(static_cast<unsigned char>(byte)) != 0; }
     static std::string AnsiToOem(const std::string& text);
     ShellIcon shellIcon(const std::string& path) override;
+    // Delivered at once, unless the test holds them back to hand them over
+    // with deliverShellIcons.
+    void shellIconsInBackground(std::vector<std::string> paths,
+                                std::function<void(std::size_t, ShellIcon)> deliver) override;
+    bool holdShellIcons = false;
+    void deliverShellIcons();
     void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) override;
     std::string findFileName(const std::string& pattern) override;
     std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
@@ -192,6 +198,8 @@ public:
     void playSound(const std::string& path) override;
     double now() override { return now_; }
     void handleMessagesUntil(double deadline) override;
+    // At once: the fake's message loop is the test itself.
+    void later(std::function<void()> action) override { action(); }
     void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                     MessageBoxKind kind) override;
     bool askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) override;
@@ -199,6 +207,8 @@ public:
     int screenHeightTwips() override;
     bool claimDesk() override { return !anotherDesk; }
     void endProgram() override;
+    void markStartup(const char* what) override { startupMarks.push_back(what); }
+    std::vector<std::string> startupMarks;
     std::optional<std::string> openFileDialog(const std::string& filterName,
                                               const std::string& pattern) override;
     long setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
@@ -230,6 +240,7 @@ private:
     unsigned long startError_ = 0;
     double now_ = 1000.0;
     std::multimap<double, std::function<void()>> events_;
+    std::vector<std::function<void()>> heldIcons_;
 };
 
 }  // namespace quarvel::fake

@@ -33,6 +33,7 @@ public:
     ui::Size textExtent(const ui::Control&, const std::string& text) override {
         return {static_cast<double>(twips(static_cast<int>(text.size()) * 7)), static_cast<double>(twips(13))};
     }
+    void prepare(ui::Form& form) override { log.push_back("prepare " + form.name()); }
     void popupMenu(ui::Form& form, ui::Menu& menu) override {
         log.push_back("popup " + menu.name());
         if (popupChoice.empty()) return;

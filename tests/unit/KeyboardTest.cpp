@@ -75,8 +75,6 @@ TEST_F(Keyboard, EachWindowOpensWithTheFocusWhereTheUserStarts) {
     EXPECT_EQ(form1().InitialFocus(), &form1().slot(1));
     click(7);
     EXPECT_EQ(form1().InitialFocus(), &form1().slot(7));
-    form1().slot(12).onFocus();
-    EXPECT_EQ(form1().InitialFocus(), &form1().slot(12));
 
     // A dialog: its first text box, else its default button.
     click(5);  // empty: "Add an Icon"

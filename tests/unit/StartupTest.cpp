@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DeskFixture.h"
 
 namespace quarvel {
@@ -201,6 +203,32 @@ TEST_F(Startup, WhatAnUnfinishedSearchLeftIsRemovedOnlyWhereTheDeskWritesIt) {
     start();
     for (const char* f : ours) EXPECT_FALSE(os.exists(f)) << f;
     for (const char* f : theirs) EXPECT_EQ(os.contents(f), "kept") << f;
+}
+
+TEST_F(Startup, IconsArriveAfterTheStartAndTheFirstWholeShowIsMarked) {
+    os.put("C:\\Quarvel\\ipath.dat", Table({{1, "C:\\Apps\\one.exe"}, {2, "C:\\Apps\\five.exe"}}));
+    os.holdShellIcons = true;
+    start();
+    // The desk answers before any icon is in: a filled slot shows a plain
+    // box, never the empty slot's icon.
+    EXPECT_EQ(picture(1).kind, ui::Picture::Kind::None);
+    EXPECT_EQ(picture(3).kind, ui::Picture::Kind::Resource);
+    EXPECT_FALSE(desk->form1.iconsIn());
+    desk->form1.TrayNotify(0x0202);
+    EXPECT_TRUE(os.startupMarks.empty());
+    // A dialog put another program into slot 2 meanwhile: the late icon of
+    // the old one does not overwrite it.
+    desk->form1.DrawSlotIcon(2, "C:\\Program Files\\Two Words\\two.exe");
+    ui::Picture drawn = picture(2);
+    os.deliverShellIcons();
+    EXPECT_EQ(picture(1), ui::Picture::shellIcon(os.shellIcon("C:\\Apps\\one.exe")));
+    EXPECT_EQ(picture(2), drawn);
+    EXPECT_EQ(os.startupMarks, (std::vector<std::string>{"prepared", "drawn"}));
+    // Its windows were made before its first show, which only paints them.
+    auto prepared = std::find(host.log.begin(), host.log.end(), "prepare Form1");
+    EXPECT_LT(prepared, std::find(host.log.begin(), host.log.end(), "show Form1"));
+    desk->form1.TrayNotify(0x0202);
+    EXPECT_EQ(os.startupMarks.size(), 2u);
 }
 
 TEST_F(Startup, WhatAKilledWriteLeftBehindIsRemoved) {
