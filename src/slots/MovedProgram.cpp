@@ -20,8 +20,8 @@ void AddNew(Platform& platform, std::vector<std::string>& into, const std::vecto
     for (const std::string& path : found) {
         std::string upper = platform.upperCase(path);
         if (upper == old) continue;
-        if (std::none_of(into.begin(), into.end(), [&](const std::string& p) { return platform.upperCase(p) == upper; }))
-            into.push_back(path);
+        auto same = [&](const std::string& p) { return platform.upperCase(p) == upper; };
+        if (std::none_of(into.begin(), into.end(), same)) into.push_back(path);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "slots/SlotDrop.h"
 
+#include <cstddef>
 #include <variant>
 
 #include "app/Desk.h"
@@ -73,7 +74,7 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
                 changes.push_back({n, programs[next].path, programs[next].name});
                 ++next;
             }
-        left.assign(programs.begin() + static_cast<long>(next), programs.end());
+        left.assign(programs.begin() + static_cast<std::ptrdiff_t>(next), programs.end());
     }
     desk.form1.SlotUsed(slot);
     if (!changes.empty() && StoreSlots(desk, desk.form1, changes)) {

@@ -24,7 +24,8 @@ namespace {
 class Look {
 public:
     Look(std::vector<std::string> folders, std::string name, int depth)
-        : folders(std::move(folders)), name(std::move(name)), depth(depth), finished(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        : folders(std::move(folders)), name(std::move(name)), depth(depth),
+          finished(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
         InitializeCriticalSection(&lock_);
     }
     ~Look() { DeleteCriticalSection(&lock_); }

@@ -40,8 +40,9 @@ std::wstring Wide(const std::string& text) {
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
 
 bool MakeFolders(const std::string& folder) {
-    return SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr) == ERROR_SUCCESS || GetLastError() == ERROR_ALREADY_EXISTS ||
-           GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A shortcut as the shell makes one.
@@ -100,9 +101,9 @@ private:
     bool posted_ = false;
 };
 
-POINT CentreIn(HWND form, HWND child) {
+// The centre of a child window, in its parent's client coordinates.
+POINT CentreIn(HWND child) {
     RECT r = RectInParent(child);
-    (void)form;
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
@@ -227,7 +228,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
 
     {
         SCOPED_TRACE("a program file onto an empty slot");
-        PostedDrop drop(form, CentreIn(form, Slot(20)), {probe});
+        PostedDrop drop(form, CentreIn(Slot(20)), {probe});
         ASSERT_TRUE(drop.posted());
         paths[20] = probe;
         names[20] = "probe.exe";
@@ -237,7 +238,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     }
     {
         SCOPED_TRACE("a shortcut: its program, under the shortcut's name");
-        PostedDrop drop(form, CentreIn(form, Slot(21)), {shortcut});
+        PostedDrop drop(form, CentreIn(Slot(21)), {shortcut});
         ASSERT_TRUE(drop.posted());
         paths[21] = probe;
         names[21] = "Probe Tool";
@@ -248,7 +249,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     {
         SCOPED_TRACE("onto a filled slot: asked first, No keeps it, Yes replaces it");
         for (bool yes : {false, true}) {
-            PostedDrop drop(form, CentreIn(form, Slot(5)), {shortcut});
+            PostedDrop drop(form, CentreIn(Slot(5)), {shortcut});
             ASSERT_TRUE(drop.posted());
             HWND box = AwaitBox();
             ASSERT_NE(box, nullptr) << "no question";
@@ -267,7 +268,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     }
     {
         SCOPED_TRACE("a document is refused with a message");
-        PostedDrop drop(form, CentreIn(form, Slot(22)), {readme});
+        PostedDrop drop(form, CentreIn(Slot(22)), {readme});
         ASSERT_TRUE(drop.posted());
         HWND box = AwaitBox();
         ASSERT_NE(box, nullptr) << "no message";
