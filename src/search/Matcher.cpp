@@ -62,10 +62,6 @@ void SearchSlots::add(const Matcher& matcher, const Library& library, std::strin
     });
 }
 
-}  // namespace quarvel
-
-namespace quarvel {
-
 void SearchSlots::addOthers(Platform& platform, const std::vector<SlotProgram>& programs) {
     for (const SlotProgram& p : programs) {
         if (!matched_.insert(platform.upperCase(p.path)).second) continue;
