@@ -10,6 +10,9 @@ ensure_packages g++ libgtest-dev libbenchmark-dev "${BUILD_PACKAGES[@]}" "${WINE
 cmake -S "$QUARVEL_ROOT" -B "$QUARVEL_ROOT/build/bench-host" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$QUARVEL_ROOT/build/bench-host" -j"$(nproc)" --target match_bench
 "$QUARVEL_ROOT/build/bench-host/bench/match_bench" --benchmark_min_time=0.5
+# How many of a typical Start menu's programs a first run finds (the README's figure).
+cmake --build "$QUARVEL_ROOT/build/bench-host" -j"$(nproc)" --target startmenu_figure
+"$QUARVEL_ROOT/build/bench-host/bench/startmenu_figure"
 
 build_windows wait_bench
 build_windows startup_bench

@@ -7,6 +7,7 @@
 #include "launch/OpenProgram.h"
 #include "launch/WebPages.h"
 #include "search/Form4.h"
+#include "slots/SlotDrop.h"
 #include "slots/SlotLaunch.h"
 
 namespace quarvel {
@@ -14,7 +15,13 @@ namespace quarvel {
 Desk::Desk(Platform& p, ui::WindowHost& h)
     : platform(p), host(h), form1(*this), form2(*this), form3(*this), form4(*this), form5(*this), form6(*this),
       form7(*this), form9(*this), about(*this) {
-    for (int n = 1; n <= kSlotCount; ++n) form1.slot(n).onClick = [this, n] { SlotClick(*this, n); };
+    for (int n = 1; n <= kSlotCount; ++n) {
+        ui::PictureBox& slot = form1.slot(n);
+        slot.onClick = [this, n] { SlotClick(*this, n); };
+        slot.onFilesDropped = [this, n](const std::vector<std::string>& files) { DropOntoSlot(*this, n, files); };
+        slot.canDrag = [this, n] { return SlotMayMove(*this, n); };
+        slot.onDragDrop = [this, n](ui::Control* target) { MoveSlot(*this, n, target); };
+    }
     form1.Command15.onClick = [this] { EditModeClick(*this); };
     form1.Command16.onClick = [this] { OpenSearch(*this); };
     form1.mnuApp.onClick = [this] { OpenSearch(*this); };

@@ -225,6 +225,12 @@ Form1::Form1(Desk& desk)
     addLine({9360, 5520, 9360, 480, 5});
 }
 
+int Form1::slotNumberOf(const ui::Control* control) const {
+    for (int n = 1; n <= kSlotCount; ++n)
+        if (slots_[n - 1].get() == control) return n;
+    return 0;
+}
+
 void Form1::DrawSlotIcon(int n, const std::string& path) {
     if (n < 1 || n > kSlotCount) return;
     slot(n).setPicture(ui::Picture::shellIcon(desk_.platform.shellIcon(path)));

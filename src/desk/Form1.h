@@ -35,6 +35,8 @@ public:
     explicit Form1(Desk& desk);
 
     ui::PictureBox& slot(int n) { return *slots_.at(n - 1); }
+    // The number of the slot that is `control`; 0 for any other control.
+    int slotNumberOf(const ui::Control* control) const;
 
     ui::CommandButton Command15, Command10;
     ui::Label Label2, Label3, Label4;

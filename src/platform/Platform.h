@@ -53,6 +53,20 @@ struct RegistryValue {
 // How a batch file run to its end went.
 enum class BatchRun { Ended, Overran, NotStarted };
 
+// What a bounded look for files found: full paths in the order found, and
+// whether every folder was looked through before the bound.
+struct FileLook {
+    std::vector<std::string> found;
+    bool complete = true;
+};
+
+// Folders the shell keeps for programs.
+enum class ShellFolder {
+    UserPrograms,     // the user's own program folder, AppData\Local\Programs
+    StartMenu,        // the user's Start menu programs
+    CommonStartMenu,  // the Start menu programs of all users
+};
+
 // The temporary a whole-file write goes through. A write cut off by a crash
 // or a kill leaves it behind, the file itself whole.
 inline std::string UnfinishedWriteName(const std::string& name) { return name + ".new"; }
@@ -125,6 +139,21 @@ public:
     // matches.
     virtual std::string findFileName(const std::string& pattern) = 0;
 
+    // The program file or document a shortcut (.lnk) leads to, as a full
+    // path in the ANSI code page: empty when it leads to no file (a web
+    // address, a shell item); nothing when the file is no shortcut that can
+    // be read. Whether the target exists is not asked.
+    virtual std::optional<std::string> shortcutTarget(const std::string& shortcut) = 0;
+    // The full path of a shell folder, empty when the system has none.
+    virtual std::string shellFolder(ShellFolder folder) = 0;
+    // Looks in each folder and its subfolders, down to `depth` levels below
+    // it, for ordinary files named `name` (any case) or, for a name "*.ext",
+    // ending in that extension. Folders reached through links are not
+    // entered. Takes at most `boundSeconds` while window messages are
+    // handled, and returns what it found by then.
+    virtual FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                                  double boundSeconds) = 0;
+
     // Sound: starts a clip and returns at once; a new clip cuts the old one off.
     virtual void playSound(const std::string& path) = 0;
 
@@ -140,6 +169,9 @@ public:
     // modal to it: while it is open, that window takes no clicks.
     virtual void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                             MessageBoxKind kind) = 0;
+    // A question with Yes and No, owned and modal like a message box: true
+    // for Yes.
+    virtual bool askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) = 0;
     // The open-file dialog with one filter. Leaves the current drive and
     // directories as they were; nothing when the user cancels.
     virtual std::optional<std::string> openFileDialog(const std::string& filterName,

@@ -7,6 +7,7 @@
 
 #include "app/Desk.h"
 #include "search/Matcher.h"
+#include "search/StartMenu.h"
 #include "store/DataFiles.h"
 #include "store/Library.h"
 #include "voice/Voice.h"
@@ -354,6 +355,9 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
             updateprogress(Picture1, percent);
         }
     }
+    // The programs the library does not know, the Start menu may: they take
+    // the slots after its matches.
+    slots.addOthers(platform, StartMenuPrograms(platform));
     Show(Label4, TotalFound(slots.count));
     return slots;
 }

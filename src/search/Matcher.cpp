@@ -55,10 +55,20 @@ Matcher LibraryMatcher(Platform& platform, const Library& library) {
 
 void SearchSlots::add(const Matcher& matcher, const Library& library, std::string_view line) {
     matcher.match(line, [&](int record) {
+        matched_.emplace(line);
         if (++count > kSlotCount) return;
         paths[count] = std::string(line);
         names[count] = library[record].name;
     });
+}
+
+void SearchSlots::addOthers(Platform& platform, const std::vector<SlotProgram>& programs) {
+    for (const SlotProgram& p : programs) {
+        if (!matched_.insert(platform.upperCase(p.path)).second) continue;
+        if (++count > kSlotCount) continue;
+        paths[count] = p.path;
+        names[count] = p.name;
+    }
 }
 
 }  // namespace quarvel

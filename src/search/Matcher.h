@@ -13,10 +13,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "store/DataFiles.h"
 #include "store/Library.h"
+#include "slots/ProgramFiles.h"
 
 namespace quarvel {
 
@@ -133,6 +135,13 @@ struct SearchSlots {
     int count = 0;
     // Files one upper-cased listed path under every record whose tail ends it.
     void add(const Matcher& matcher, const Library& library, std::string_view line);
+    // After the library's matches: the programs it did not match, each
+    // counted and filed in turn under its own name.
+    void addOthers(Platform& platform, const std::vector<SlotProgram>& programs);
+
+private:
+    // Every path matched so far, slots or no slots, upper-cased.
+    std::unordered_set<std::string> matched_;
 };
 
 }  // namespace quarvel

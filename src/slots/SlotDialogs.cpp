@@ -2,6 +2,7 @@
 
 #include "store/DataFiles.h"
 #include "app/Desk.h"
+#include "slots/SlotStore.h"
 #include "voice/Voice.h"
 
 namespace quarvel {
@@ -14,26 +15,6 @@ constexpr ui::Color kBlue = 0x00FF0000;
 constexpr ui::Color kRed = 0x000000FF;
 
 void Caption(ui::Label& l, const char* text) { l.setCaption(text); }
-
-void ReportUnchanged(Platform& platform, const ui::Form& owner, const std::string& path, const char* what) {
-    platform.messageBox(owner, path + " cannot be " + what + "; the slot was not changed.", kDeskCaption,
-                        MessageBoxKind::OkExclamation);
-}
-
-// Replaces one line of a slot table. A table that failed to read is never
-// written: it would come back with every other slot emptied.
-bool StoreLine(Platform& platform, const ui::Form& owner, const std::string& dir, const char* file, int slot,
-               const std::string& text) {
-    Loaded<SlotTable> table = ReadSlotTable(platform, dir, file);
-    if (!table.writable()) {
-        ReportUnchanged(platform, owner, dir + file, "read");
-        return false;
-    }
-    table.value[slot] = text;
-    if (WriteSlotTable(platform, dir, file, table.value)) return true;
-    ReportUnchanged(platform, owner, dir + file, "written");
-    return false;
-}
 
 void PlayFor(Desk& desk, const std::string& dir, ClipPair pair) {
     Voice(desk.platform, dir, ReadCoreSettings(desk.platform, dir).value).PlayVoice(pair);
@@ -103,11 +84,19 @@ std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
     if (!chosen || chosen->empty()) return std::nullopt;
     // Stored first, shown after: a slot table that cannot be written leaves
     // the slot as it was, instead of showing an icon that is not kept.
-    if (!StoreLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen)) return std::nullopt;
+    if (!StoreSlotLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen)) return std::nullopt;
     Text2.setText(*chosen);
     Text2.refresh();
     desk_.form1.DrawSlotIcon(slot_, *chosen);
     return cur;
+}
+
+void SlotDialog::SlotChanged(int slot, const std::string& path, const std::string& name) {
+    if (!loaded() || slot != slot_) return;
+    Text2.setText(path);
+    Text2.refresh();
+    Text3.setText(name);
+    Text3.refresh();
 }
 
 void SlotDialog::CentreOnScreen() {
@@ -155,7 +144,7 @@ void Form2::CloseClick() {
             Text3.setText(FileNamePart((*paths)[slot_]));
             Text3.refresh();
             std::string name = Text3.text();
-            bool stored = StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, name);
+            bool stored = StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, name);
             if (stored && !name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
             if (stored) desk_.form1.slot(slot_).setTooltip(name);
         }
@@ -211,10 +200,10 @@ void Form3::DeleteClick() {
     const std::string& dir = cur->installDir;
     // The path goes first: once it is gone the slot is empty, whatever
     // becomes of its name.
-    if (!StoreLine(desk_.platform, *this, dir, kPathsFile, slot_, "")) return;
+    if (!StoreSlotLine(desk_.platform, *this, dir, kPathsFile, slot_, "")) return;
     desk_.form1.slot(slot_).setPicture(ui::Picture::iconFile(dir + kIconFile));
     Text3.setText("");
-    StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text());
+    StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text());
     desk_.form1.slot(slot_).setTooltip(kEmptyTooltip);
     Text2.setText("");
     Text2.refresh();
@@ -227,14 +216,14 @@ void Form3::CloseClick() {
     const std::string& dir = cur->installDir;
     if (slot_) {
         std::optional<SlotTable> paths = ReadTable(dir, kPathsFile);
-        if (paths && StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text())) {
+        if (paths && StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text())) {
             LeaveEditMode(*cur);
             const std::string& path = (*paths)[slot_];
             if (path.empty() || Text3.text().empty()) {
                 Text3.setText(FileNamePart(path));
                 Text3.refresh();
             }
-            if (StoreLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text()))
+            if (StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text()))
                 desk_.form1.slot(slot_).setTooltip(Text3.text());
         }
     } else {

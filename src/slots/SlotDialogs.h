@@ -32,6 +32,10 @@ public:
 
     // The slot the dialog shows and acts on; 0 before it is opened.
     int slot() const { return slot_; }
+    // A slot was changed from outside the dialog (a drop, a move): shown
+    // when it is the dialog's own, so that nothing the dialog stores
+    // afterwards goes back on the change.
+    void SlotChanged(int slot, const std::string& path, const std::string& name);
 
 protected:
     // The install directory and settings.dat as they are at this moment;

@@ -2,6 +2,8 @@
 
 #include "store/DataFiles.h"
 #include "app/Desk.h"
+#include "slots/MovedProgram.h"
+#include "slots/SlotStore.h"
 #include "voice/Voice.h"
 
 namespace quarvel {
@@ -32,8 +34,21 @@ void SlotClick(Desk& desk, int n) {
 
     if (!path.empty() && !platform.isOrdinaryFile(path)) {
         voice.PlayError(clips::kProgramGone);
-        platform.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
-        return;
+        std::optional<std::string> found = FindMovedProgram(platform, dir, path);
+        if (found) {
+            Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
+            std::string name = names.value[n].empty() ? FileNamePart(path) : names.value[n];
+            if (!platform.askYesNo(desk.form1, FoundElsewhereQuestion(name, path, *found), kDeskCaption))
+                found.reset();
+        }
+        if (!found) {
+            platform.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
+            return;
+        }
+        // The slot keeps its name; the click goes on as if the program had
+        // been there all along.
+        if (!StoreSlots(desk, desk.form1, {{n, *found, std::nullopt}})) return;
+        path = *found;
     }
 
     if (IsSet(state.value.EditMode) && path.empty()) {

@@ -117,6 +117,18 @@ public:
     // Where an arrow key, Home or End moves the focus from here; nullptr
     // leaves it where it is.
     std::function<Control*(NavigationKey)> onNavigate;
+    // Files let go over the control, by their full names, in the order the
+    // source gave them. A form with any control that takes them accepts
+    // drops from other programs.
+    std::function<void(const std::vector<std::string>& files)> onFilesDropped;
+    // Asked at a press of the mouse: whether the press may begin dragging
+    // the control. A press that moves less than the system's drag distance
+    // stays a click.
+    std::function<bool()> canDrag;
+    // The control was dragged and let go over `target`: another control of
+    // the same form, or nullptr for anywhere else. Esc during the drag, or
+    // losing the mouse to another window, ends it with no call at all.
+    std::function<void(Control* target)> onDragDrop;
 
 protected:
     template <typename T>

@@ -212,7 +212,88 @@ void Renderer::ControlWindow::drawDrawings(HDC dc) {
     }
 }
 
+ui::Control* Renderer::ControlWindow::controlAtScreen(POINT screen) const {
+    HWND under = WindowFromPoint(screen);
+    ControlWindow* c = under ? owner.controlAt(under) : nullptr;
+    return c ? &c->control : nullptr;
+}
+
+bool Renderer::ControlWindow::pressMayDrag(LPARAM lp) {
+    // A press the system did not see (a message posted by another program)
+    // holds no button down, and cannot become a drag.
+    if (!control.canDrag || !control.onDragDrop || !(GetKeyState(VK_LBUTTON) & 0x8000)) return false;
+    std::function<bool()> may = control.canDrag;
+    if (!may() || !IsWindow(hwnd)) return false;
+    POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    POINT from = at;
+    if (!owner.renderer.dragDetectTakesClientPoint()) ClientToScreen(hwnd, &from);
+    if (DragDetect(hwnd, from)) {
+        dragging_ = true;
+        SetCapture(hwnd);
+        SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZEALL)));
+        return true;
+    }
+    if (GetKeyState(VK_LBUTTON) & 0x8000) return false;
+    // The button came up before the mouse had moved far: DragDetect took the
+    // release from the queue, and it is this press's click.
+    POINT release{};
+    GetCursorPos(&release);
+    ScreenToClient(hwnd, &release);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    bool secondOfDouble = doubleClickPress_;
+    doubleClickPress_ = false;
+    if (!secondOfDouble && PtInRect(&client, release)) Run(control.onClick);
+    return true;
+}
+
+void Renderer::ControlWindow::endDrag(bool dropped, POINT client) {
+    if (!dragging_) return;
+    dragging_ = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (!dropped) return;
+    POINT screen = client;
+    ClientToScreen(hwnd, &screen);
+    ui::Control* target = controlAtScreen(screen);
+    std::function<void(ui::Control*)> handler = control.onDragDrop;
+    if (handler) handler(target);
+}
+
 LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (dragging_) {
+        switch (msg) {
+            case WM_GETDLGCODE:
+                // Esc ends the drag here, not the form.
+                return DLGC_WANTALLKEYS;
+            case WM_KEYDOWN:
+                if (wp == VK_ESCAPE) {
+                    // The mouse stays captured until the button comes up: let
+                    // go over another slot, it would be that slot's click.
+                    dragging_ = false;
+                    releaseEndsNothing_ = true;
+                    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+                }
+                return 0;
+            case WM_MOUSEMOVE: {
+                POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                ClientToScreen(hwnd, &screen);
+                ui::Control* over = controlAtScreen(screen);
+                bool takes = over && over != &control && over->onDragDrop;
+                SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(takes ? IDC_SIZEALL : IDC_NO)));
+                return 0;
+            }
+            case WM_LBUTTONUP:
+                endDrag(true, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+                return 0;
+            case WM_CAPTURECHANGED:
+            case WM_CANCELMODE:
+                // Another window took the mouse: the drag is over, and nothing moved.
+                endDrag(false, {});
+                break;
+            default:
+                break;
+        }
+    }
     if (servesAsButton()) {
         switch (msg) {
             case WM_GETDLGCODE: {
@@ -240,6 +321,12 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
                 break;
         }
     }
+    if (releaseEndsNothing_ && (msg == WM_LBUTTONUP || msg == WM_CAPTURECHANGED)) {
+        releaseEndsNothing_ = false;
+        if (msg == WM_CAPTURECHANGED) return 0;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
+    }
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;  // WM_PAINT fills the whole box
@@ -257,6 +344,7 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
         case WM_LBUTTONDBLCLK:
             doubleClickPress_ = msg == WM_LBUTTONDBLCLK;
             if (servesAsButton()) SetFocus(hwnd);
+            if (pressMayDrag(lp)) return 0;
             SetCapture(hwnd);
             return 0;
         case WM_LBUTTONUP: {

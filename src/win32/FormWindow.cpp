@@ -397,6 +397,9 @@ void Renderer::FormWindow::applyVisible() {
     // the form holds by then: the desk spends its start in the tray, and its
     // hundred windows would only slow the start down.
     createControls();
+    // Drops need the window on the screen; a desk that starts into the tray
+    // sets them up only when it first comes up, and its start pays nothing.
+    if (form.windowState() != ui::WindowState::Minimized) acceptDrops();
     // A hidden window takes the form's state only now; see applyWindowState.
     switch (form.windowState()) {
         case ui::WindowState::Minimized:
@@ -431,6 +434,7 @@ void Renderer::FormWindow::applyWindowState() {
             if (IsIconic(hwnd) || IsZoomed(hwnd)) ShowWindow(hwnd, SW_RESTORE);
             break;
     }
+    if (form.windowState() != ui::WindowState::Minimized) acceptDrops();
 }
 
 void Renderer::FormWindow::applyPosition() {
@@ -676,6 +680,12 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             if (&form == renderer.mainForm_) PostQuitMessage(0);
             return 0;
+        case WM_DROPFILES:
+            onDropFiles(reinterpret_cast<HDROP>(wp));
+            return 0;
+        case kFilesDroppedMessage:
+            runQueuedDrops();
+            return 0;
         case WM_SHOWWINDOW:
             // Shown or hidden by a direct call, not by an owner being minimised.
             if (lp == 0) form.hostShown(wp != FALSE);
@@ -719,6 +729,8 @@ LRESULT CALLBACK Renderer::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* window = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!window) return DefWindowProcA(hwnd, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
+        // Also when the renderer is closing: no drop may reach a window object that is gone.
+        window->revokeDrops();
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         window->hwnd = nullptr;
         window->tooltip = nullptr;

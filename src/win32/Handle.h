@@ -94,6 +94,14 @@ struct MenuTraits {
     static void close(Type h) noexcept { DestroyMenu(h); }
 };
 
+// A COM interface: given back by Release.
+template <typename I>
+struct ComTraits {
+    using Type = I*;
+    static Type invalid() noexcept { return nullptr; }
+    static void close(Type h) noexcept { h->Release(); }
+};
+
 using IconHandle = Handle<IconTraits>;
 using BitmapHandle = Handle<GdiObjectTraits<HBITMAP>>;
 using FontHandle = Handle<GdiObjectTraits<HFONT>>;
@@ -105,6 +113,8 @@ using KernelHandle = Handle<KernelTraits>;
 using FileHandle = Handle<FileTraits>;
 using FindHandle = Handle<FindTraits>;
 using MenuHandle = Handle<MenuTraits>;
+template <typename I>
+using ComHandle = Handle<ComTraits<I>>;
 
 // A DC borrowed from a window (or the screen, for nullptr) with GetDC.
 class WindowDc {

@@ -69,7 +69,8 @@ Renderer::Dispatch::~Dispatch() {
 Renderer::Renderer()
     : instance_(GetModuleHandleA(nullptr)), dpi_(ReadScreenDpi()),
       taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")),
-      showDesk_(RegisterWindowMessageA(kShowDeskMessage)) {}
+      showDesk_(RegisterWindowMessageA(kShowDeskMessage)),
+      dragDetectClient_(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr) {}
 
 Renderer::~Renderer() {
     // The forms may be gone already: their windows must not call into them.

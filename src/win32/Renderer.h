@@ -51,6 +51,10 @@ public:
     // focus marks show after keys, and stay hidden after the mouse, as the
     // system's own dialogs have them.
     bool lastInputWasKeyboard() const { return lastInputKeyboard_; }
+    // Where DragDetect measures from: Windows takes the press in screen
+    // coordinates, as documented; Wine compares it with the client
+    // coordinates of the window it captures the mouse for.
+    bool dragDetectTakesClientPoint() const { return dragDetectClient_; }
     void noteInput(bool keyboard) { lastInputKeyboard_ = keyboard; }
 
     void create(ui::Form& form) override;
@@ -116,6 +120,7 @@ private:
     bool classesRegistered_ = false;
     bool closing_ = false;
     bool lastInputKeyboard_ = false;
+    bool dragDetectClient_ = false;
     int depth_ = 0;
     ui::Form* mainForm_ = nullptr;
     std::unordered_map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;

@@ -1,7 +1,8 @@
 #pragma once
-// The renderer's own rooms, shared by its three files and nobody else: one
+// The renderer's own rooms, shared by its files and nobody else: one
 // control's window (ControlWindow.cpp), one form's window (FormWindow.cpp),
-// and what both take from the renderer that owns them (Renderer.cpp).
+// files dropped onto a form (FormDrops.cpp), and what they all take from the
+// renderer that owns them (Renderer.cpp).
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "win32/Renderer.h"
+
+#include <ole2.h>
+#include <shellapi.h>
 
 namespace quarvel::win32 {
 
@@ -77,6 +81,10 @@ ControlClass ClassOf(const ui::Control& c);
 // A picture box that serves as a button is pressed by this message too,
 // posted to it: a screen reader's default action.
 inline constexpr UINT kPressSlotMessage = WM_APP;
+// Files dropped through OLE are handed to the form by this message, posted
+// to its window, once the drop's source has had its answer (WM_APP + 1 is
+// the tray's).
+inline constexpr UINT kFilesDroppedMessage = WM_APP + 2;
 
 // What a screen reader learns of a slot, as the answer to WM_GETOBJECT: its
 // name, which is its window text (its tooltip: the program's name or
@@ -118,6 +126,13 @@ public:
     bool settingText = false;
 
 private:
+    // A press that may drag the control, past the system's drag distance;
+    // true when the press has been dealt with (a drag begun, or a click the
+    // wait for that distance ended in).
+    bool pressMayDrag(LPARAM lp);
+    void endDrag(bool dropped, POINT client);
+    // The control of the same form under a point of the screen, if any.
+    ui::Control* controlAtScreen(POINT screen) const;
     LRESULT buttonBoxKey(WPARAM key, LPARAM lp);
     LRESULT moveFocus(ui::NavigationKey key);
     void focusChanged(bool focused);
@@ -137,6 +152,10 @@ private:
     SIZE bufferSize_{};
     // The second press of a double click: its release is no second Click.
     bool doubleClickPress_ = false;
+    // A press that became a drag of the control: its release is no Click.
+    bool dragging_ = false;
+    // A drag ended by Esc: the release that follows is no click either.
+    bool releaseEndsNothing_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -168,6 +187,19 @@ public:
     bool focusCuesShown() const { return focusCues_; }
     void keyboardUsed();
     HMENU popupFor(const ui::Menu& menu) const;
+    // Drops from other programs, when a control of the form takes files:
+    // by WM_DROPFILES and by OLE, whose targets alone a drag from another
+    // program reaches under Wine. Revoked when the window goes.
+    void acceptDrops();
+    void revokeDrops();
+    // The control under a point of the client area that takes files.
+    ui::Control* dropTargetAt(POINT client) const;
+    // Files let go at a point of the client area: handed to the control
+    // there at once, or, from OLE, once the message loop gets to them.
+    void filesDropped(POINT client, std::vector<std::string> files);
+    void queueDrop(POINT client, std::vector<std::string> files);
+    void runQueuedDrops();
+    void onDropFiles(HDROP drop);
     ControlWindow* controlOf(const ui::Control& control) const;
     ControlWindow* controlAt(HWND child) const;
 
@@ -198,6 +230,13 @@ private:
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
 
     bool controlsCreated_ = false;
+    // Our OLE drop target, held while it is registered.
+    IDropTarget* dropTarget_ = nullptr;
+    struct QueuedDrop {
+        POINT at;
+        std::vector<std::string> files;
+    };
+    std::vector<QueuedDrop> queuedDrops_;
     // Where the focus was when the window lost the activation; it comes back there.
     HWND focusBeforeDeactivation_ = nullptr;
     bool focusTipShown_ = false;

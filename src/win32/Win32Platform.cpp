@@ -571,13 +571,33 @@ void Win32Platform::handleMessagesUntil(double deadline) {
     }
 }
 
-void Win32Platform::messageBox(const ui::Form& form, const std::string& text, const std::string& caption,
-                               MessageBoxKind kind) {
+HWND Win32Platform::boxOwner(const ui::Form& form) const {
     // Owned by the window that raised it, which the box disables while it is
     // open: a second click there cannot run the same step again. A window
     // out of sight (the desk in the tray) would hide its box with it.
     HWND owner = renderer_.windowOf(form);
     if (owner && !IsWindowVisible(owner)) owner = nullptr;
+    return owner;
+}
+
+bool Win32Platform::askYesNo(const ui::Form& form, const std::string& text, const std::string& caption) {
+    return MessageBoxA(boxOwner(form), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) ==
+           IDYES;
+}
+
+bool Win32Platform::awaitHandlingMessages(HANDLE event, double deadline) {
+    for (;;) {
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &event, Milliseconds(deadline - now()), QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) return true;
+        if (woke == WAIT_FAILED || !HandleWaitingMessages(renderer_)) return false;
+        if (now() >= deadline) return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+    }
+}
+
+void Win32Platform::messageBox(const ui::Form& form, const std::string& text, const std::string& caption,
+                               MessageBoxKind kind) {
+    HWND owner = boxOwner(form);
     UINT style = MB_OK | MB_SETFOREGROUND;
     if (kind == MessageBoxKind::OkInformation) style |= MB_ICONINFORMATION;
     if (kind == MessageBoxKind::OkExclamation) style |= MB_ICONEXCLAMATION;

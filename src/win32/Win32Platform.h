@@ -51,6 +51,13 @@ public:
     std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
                                                    const std::string& name) override;
 
+    // The shell's own objects and folders, and the look on a worker thread
+    // that touches no window (LookFiles.cpp).
+    std::optional<std::string> shortcutTarget(const std::string& shortcut) override;
+    std::string shellFolder(ShellFolder folder) override;
+    FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                          double boundSeconds) override;
+
     void playSound(const std::string& path) override;
 
     double now() override;
@@ -59,6 +66,7 @@ public:
 
     void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                     MessageBoxKind kind) override;
+    bool askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) override;
 
     int screenWidthTwips() override;
     int screenHeightTwips() override;
@@ -80,6 +88,12 @@ public:
     void unregisterHotkey(ui::Form& owner) override;
 
 private:
+    // Waits until `event` is set or the deadline has passed, handling window
+    // messages meanwhile; true when the event was set. A quit message ends
+    // the wait, and is left for the main loop.
+    bool awaitHandlingMessages(HANDLE event, double deadline);
+    // The owner a box raised by `form` gets: none while the form is out of sight.
+    HWND boxOwner(const ui::Form& form) const;
     // The job that every listing runs in: closed with the desk, it ends them.
     HANDLE listingJob();
     // Makes the icon of a program file with no icon of its own the system's

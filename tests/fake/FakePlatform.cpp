@@ -373,6 +373,65 @@ std::optional<RegistryValue> FakePlatform::queryRegistryValue(RegistryRoot root,
     return it->second;
 }
 
+namespace {
+// The first bytes of a shell link, then the fake's own mark and the target.
+const std::string kShortcutMark = std::string("L\0\0\0", 4) + "fake shortcut\n";
+}  // namespace
+
+void FakePlatform::putShortcut(const std::string& windowsPath, const std::string& target) {
+    put(windowsPath, kShortcutMark + target);
+}
+
+std::optional<std::string> FakePlatform::shortcutTarget(const std::string& shortcut) {
+    FileRead file = readFile(shortcut);
+    if (file.status != FileRead::Ok || file.bytes.rfind(kShortcutMark, 0) != 0) return std::nullopt;
+    return file.bytes.substr(kShortcutMark.size());
+}
+
+std::string FakePlatform::shellFolder(ShellFolder folder) {
+    auto it = shellFolders.find(folder);
+    return it == shellFolders.end() ? std::string() : it->second;
+}
+
+FileLook FakePlatform::lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                                    double boundSeconds) {
+    looks.push_back({folders, name, depth, boundSeconds, now_});
+    double deadline = now_ + boundSeconds;
+    std::string wanted = upperCase(name);
+    bool byExtension = wanted.rfind("*.", 0) == 0;
+    auto matches = [&](const std::string& file) {
+        std::string upper = upperCase(file);
+        return byExtension ? upper.size() > wanted.size() - 1 && upper.ends_with(wanted.substr(1)) : upper == wanted;
+    };
+    FileLook look;
+    // Level by level, as the real look goes: nearer folders first.
+    std::vector<std::string> level;
+    for (const std::string& f : folders) level.push_back(resolve(f));
+    for (int d = 0; d <= depth && !level.empty(); ++d) {
+        std::vector<std::string> below;
+        for (const std::string& folder : level) {
+            if (now_ >= deadline) {
+                look.complete = false;
+                return look;
+            }
+            handleMessagesUntil(std::min(deadline, now_ + folderLookSeconds));
+            if (!isDirectory(folder)) continue;
+            std::vector<std::pair<std::string, bool>> entries;
+            for (const auto& e : fs::directory_iterator(hostPath(folder)))
+                entries.emplace_back(e.path().filename().string(), e.is_directory());
+            std::sort(entries.begin(), entries.end());
+            std::string base = folder.back() == '\\' ? folder : folder + "\\";
+            for (const auto& [entry, isDir] : entries) {
+                std::string full = base + entry;
+                if (!isDir && !hidden_.count(full) && matches(entry)) look.found.push_back(full);
+                if (isDir && !folderLinks.count(full)) below.push_back(full);
+            }
+        }
+        level = std::move(below);
+    }
+    return look;
+}
+
 void FakePlatform::playSound(const std::string& path) { sounds.push_back({path, now_}); }
 
 void FakePlatform::handleMessagesUntil(double deadline) {
@@ -392,6 +451,14 @@ void FakePlatform::handleMessagesUntil(double deadline) {
 void FakePlatform::messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                               MessageBoxKind) {
     messages.push_back({text, caption, now_, owner.name()});
+}
+
+bool FakePlatform::askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) {
+    messages.push_back({text, caption, now_, owner.name(), true});
+    if (answers.empty()) return false;
+    bool yes = answers.front();
+    answers.erase(answers.begin());
+    return yes;
 }
 
 int FakePlatform::screenWidthTwips() { return ui::PixelsToTwips(screenWidthPixels, dpi); }

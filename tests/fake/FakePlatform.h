@@ -47,6 +47,14 @@ struct ShownMessage {
     std::string caption;
     double at;
     std::string owner;  // the name of the form that raised it
+    bool question = false;  // asked with Yes and No
+};
+
+struct FileLookRecord {
+    std::vector<std::string> folders;
+    std::string name;
+    int depth;
+    double bound, at;
 };
 
 class FakePlatform : public Platform {
@@ -80,6 +88,28 @@ public:
     // The screen: its pixels and its pixels per inch, twips following them.
     int dpi = 96;
     int screenWidthPixels = 1024, screenHeightPixels = 768;
+    // What the user answers the next Yes/No questions, in turn; No once
+    // none is left.
+    std::vector<bool> answers;
+    // A shortcut file leading to `target`; an empty target leads to no file
+    // (a web address). Any other file with a ".lnk" name reads as no shortcut.
+    void putShortcut(const std::string& windowsPath, const std::string& target);
+    // The shell's folders; one mapped to "" the system does not have.
+    std::map<ShellFolder, std::string> shellFolders = {
+        {ShellFolder::UserPrograms, "C:\\Users\\Ann\\AppData\\Local\\Programs"},
+        {ShellFolder::StartMenu, "C:\\Users\\Ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+        {ShellFolder::CommonStartMenu, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+    };
+    // Virtual seconds that a look spends on each folder it lists, window
+    // messages handled meanwhile (none: a disk that answers at once); and
+    // folders that are links, which a look does not enter.
+    double folderLookSeconds = 0;
+    std::set<std::string> folderLinks;
+    void makeFolderLink(const std::string& windowsPath) {
+        makeDir(windowsPath);
+        folderLinks.insert(resolve(windowsPath));
+    }
+    std::vector<FileLookRecord> looks;
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
     std::vector<std::optional<std::string>> fileChoices;
     bool trayAddFails = false;
@@ -161,6 +191,10 @@ public:
     std::string findFileName(const std::string& pattern) override;
     std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
                                                    const std::string& name) override;
+    std::optional<std::string> shortcutTarget(const std::string& shortcut) override;
+    std::string shellFolder(ShellFolder folder) override;
+    FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                          double boundSeconds) override;
     void playSound(const std::string& path) override;
     double now() override { return now_; }
     void handleMessagesUntil(double deadline) override;
@@ -168,6 +202,7 @@ public:
     void later(std::function<void()> action) override { action(); }
     void messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                     MessageBoxKind kind) override;
+    bool askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) override;
     int screenWidthTwips() override;
     int screenHeightTwips() override;
     bool claimDesk() override { return !anotherDesk; }

@@ -74,6 +74,8 @@ TEST_F(NoRoom, AFullDiskKeepsTheOldFileWholeAndSaysSo) {
              press(desk->form2.Command1);
              press(desk->form2.Command2);
          }},
+        {"a drop onto a slot", [&] { form1().slot(20).onFilesDropped({"C:\\Tools\\Edit\\edit.exe"}); }},
+        {"a slot moved onto another", [&] { form1().slot(7).onDragDrop(&form1().slot(12)); }},
         {"Add Software",
          [&] {
              desk->form7.show();

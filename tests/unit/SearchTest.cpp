@@ -7,6 +7,7 @@
 #include <map>
 
 #include "search/Matcher.h"
+#include "search/StartMenu.h"
 #include "store/Library.h"
 
 namespace quarvel {
@@ -393,6 +394,85 @@ TEST_F(Search, TheBarCoversThePercentageUnderTheCentredLabel) {
     Form4::updateprogress(pb, 0);
     EXPECT_EQ(pb.drawings()[0].text, "%");
     EXPECT_DOUBLE_EQ(pb.drawings()[1].right, 0);
+}
+
+TEST(StartMenuFilter, LeavesOutUninstallersSetupProgramsAndHelpViewers) {
+    fake::FakePlatform os;
+    const std::pair<const char*, bool> cases[] = {
+        {"unins000.exe", true},       {"uninst.exe", true},         {"Uninstall.exe", true},
+        {"Uninstall Zyloph", true},   {"Zyloph Uninstall", true},   {"zyloph-uninstaller.exe", true},
+        {"setup.exe", true},          {"Setup_x86.exe", true},      {"Setup Zyloph", true},
+        {"Zyloph Setup", true},       {"zylophsetup.exe", true},    {"install.exe", true},
+        {"msiexec.exe", true},        {"hh.exe", true},             {"winhlp32.exe", true},
+        {"HelpPane.exe", true},       {"zyloph.exe", false},        {"Zyloph Pro", false},
+        {"Settings", false},          {"Unity", false},             {"Installer Tool", false},
+        {"setupapi viewer.exe", true}, {"Sunset Player.exe", false}, {"Help and Tips", false},
+    };
+    for (auto [name, out] : cases) EXPECT_EQ(LeftOutOfSearch(os, name), out) << name;
+}
+
+TEST_F(Search, TakesTheStartMenusProgramsAfterTheLibrarysMatches) {
+    const std::string user = os.shellFolder(ShellFolder::StartMenu) + "\\";
+    const std::string all = os.shellFolder(ShellFolder::CommonStartMenu) + "\\";
+    os.put("C:\\Apps\\aardvark.exe", "MZ");
+    os.put("C:\\Program Files\\Two Words\\unins000.exe", "MZ");
+    os.put("C:\\Program Files\\Two Words\\help.chm", "help");
+    // Matched by the library already, in another case.
+    os.putShortcut(user + "Zyloph Pro.lnk", "C:\\Program Files\\Zyloph Pro\\zyloph.exe");
+    os.putShortcut(user + "Two Words.lnk", "C:\\Program Files\\Two Words\\two.exe");
+    os.putShortcut(all + "Two Words.lnk", "C:\\Program Files\\Two Words\\two.exe");
+    os.putShortcut(all + "Two Words\\Two Words Classic.lnk", "C:\\Program Files\\Two Words\\two.exe");
+    os.putShortcut(all + "Two Words\\Uninstall Two Words.lnk", "C:\\Program Files\\Two Words\\unins000.exe");
+    os.putShortcut(all + "Two Words\\Two Words Help.lnk", "C:\\Program Files\\Two Words\\help.chm");
+    os.putShortcut(all + "Accessories\\Note Editor.lnk", "C:\\Tools\\notedit.exe");
+    os.putShortcut(all + "Aardvark\\aardvark.lnk", "C:\\Apps\\aardvark.exe");
+    os.putShortcut(all + "Website.lnk", "");
+    os.putShortcut(all + "Old Game.lnk", "C:\\Games\\old.exe");
+    os.put(all + "readme.txt", "text");
+    start();
+    ASSERT_TRUE(runSearch());
+
+    EXPECT_EQ(os.contents(kIpath), Table({{1, "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE"},
+                                          {2, "C:\\TOOLS\\EDIT\\EDIT.EXE"},
+                                          {3, "D:\\GAMES\\PINBALL.EXE"},
+                                          {4, "D:\\GAMES\\PINBALL.EXE"},
+                                          {5, "F:\\ZYLOPH PRO\\ZYLOPH.EXE"},
+                                          {6, "C:\\Apps\\aardvark.exe"},
+                                          {7, "C:\\Tools\\notedit.exe"},
+                                          {8, "C:\\Program Files\\Two Words\\two.exe"}}));
+    EXPECT_EQ(os.contents(kIprog), Table({{1, "Zyloph Pro v3.30"},
+                                          {2, "Editor"},
+                                          {3, "Pinball"},
+                                          {4, "Any Pinball"},
+                                          {5, "Zyloph Pro v3.30"},
+                                          {6, "aardvark"},
+                                          {7, "Note Editor"},
+                                          {8, "Two Words"}}));
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 8");
+    ASSERT_EQ(os.looks.size(), 1u);
+    EXPECT_EQ(os.looks[0].folders, (std::vector<std::string>{os.shellFolder(ShellFolder::StartMenu),
+                                                             os.shellFolder(ShellFolder::CommonStartMenu)}));
+    EXPECT_EQ(os.looks[0].name, "*.lnk");
+}
+
+TEST_F(Search, StartMenuProgramsAreCountedPastTheLastSlotLikeMatches) {
+    for (int i = 1; i <= 80; ++i) os.put("D:\\Many\\" + std::to_string(100 + i) + "\\edit.exe", "MZ");
+    const std::string all = os.shellFolder(ShellFolder::CommonStartMenu) + "\\";
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        os.put(std::string("C:\\Apps\\") + name + ".exe", "MZ");
+        os.putShortcut(all + name + ".lnk", std::string("C:\\Apps\\") + name + ".exe");
+    }
+    start();
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 88");
+    EXPECT_EQ(line(kIpath, 82), "D:\\MANY\\178\\EDIT.EXE");
+
+    // A system without Start menus: the library's matches alone.
+    os.shellFolders[ShellFolder::StartMenu] = "";
+    os.shellFolders[ShellFolder::CommonStartMenu] = "";
+    start();
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 85");
 }
 
 }  // namespace

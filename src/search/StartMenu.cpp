@@ -1,0 +1,86 @@
+#include "search/StartMenu.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <variant>
+
+#include "platform/Platform.h"
+#include "store/DataFiles.h"
+
+namespace quarvel {
+
+namespace {
+
+// Upper case, "*" for any text: the file names of uninstallers and setup
+// programs as the common installers make them, the shortcuts they leave,
+// and the system's help viewers.
+constexpr const char* kLeftOut[] = {
+    "UNINS*",        // unins000.exe, uninst.exe, uninstall.exe, "Uninstall Zyloph"
+    "*UNINSTALL*",   // "Zyloph Uninstall", zyloph-uninstaller.exe
+    "SETUP*",        // setup.exe, setup_x86.exe, "Setup Zyloph"
+    "*SETUP",        // "Zyloph Setup"
+    "*SETUP.EXE",    // zylophsetup.exe
+    "INSTALL.EXE",   //
+    "INSTALLER.EXE", //
+    "MSIEXEC.EXE",   // the system's installer, which uninstall shortcuts start
+    "HH.EXE",        // the help viewers
+    "WINHLP32.EXE",  //
+    "WINHELP.EXE",   //
+    "HELPPANE.EXE",  //
+};
+
+bool Matches(std::string_view pattern, std::string_view text) {
+    size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return pattern == text;
+    std::string_view head = pattern.substr(0, star);
+    if (!text.starts_with(head)) return false;
+    pattern.remove_prefix(star + 1);
+    text.remove_prefix(head.size());
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (Matches(pattern, text.substr(i))) return true;
+    return false;
+}
+
+}  // namespace
+
+bool LeftOutOfSearch(Platform& platform, const std::string& name) {
+    std::string upper = platform.upperCase(name);
+    return std::any_of(std::begin(kLeftOut), std::end(kLeftOut), [&](const char* p) { return Matches(p, upper); });
+}
+
+std::vector<SlotProgram> StartMenuPrograms(Platform& platform) {
+    std::vector<std::string> menus;
+    for (ShellFolder f : {ShellFolder::StartMenu, ShellFolder::CommonStartMenu}) {
+        std::string folder = platform.shellFolder(f);
+        if (!folder.empty()) menus.push_back(folder);
+    }
+    if (menus.empty()) return {};
+    FileLook look = platform.lookForFiles(menus, "*.lnk", kStartMenuDepth, kStartMenuLookSeconds);
+
+    struct Found {
+        std::string key, upperPath;
+        SlotProgram program;
+    };
+    std::vector<Found> found;
+    for (const std::string& shortcut : look.found) {
+        auto what = ProgramFor(platform, shortcut);
+        auto* program = std::get_if<SlotProgram>(&what);
+        if (!program) continue;
+        if (LeftOutOfSearch(platform, program->name) || LeftOutOfSearch(platform, FileNamePart(program->path)))
+            continue;
+        found.push_back({platform.upperCase(program->name), platform.upperCase(program->path), *program});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if (a.program.name != b.program.name) return a.program.name < b.program.name;
+        return a.upperPath < b.upperPath;
+    });
+    std::vector<SlotProgram> programs;
+    std::set<std::string> seen;
+    for (Found& f : found)
+        if (seen.insert(f.upperPath).second) programs.push_back(std::move(f.program));
+    return programs;
+}
+
+}  // namespace quarvel

@@ -1,0 +1,51 @@
+#include "slots/ProgramFiles.h"
+
+#include <cctype>
+
+#include "platform/Platform.h"
+#include "store/DataFiles.h"
+
+namespace quarvel {
+
+namespace {
+
+bool EndsWithAnyCase(const std::string& text, const char* ending) {
+    std::string end = ending;
+    if (text.size() < end.size()) return false;
+    for (size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool IsProgramName(const std::string& path) {
+    std::string name = FileNamePart(path);
+    return name.size() > 4 && (EndsWithAnyCase(name, ".exe") || EndsWithAnyCase(name, ".com"));
+}
+
+bool IsShortcutName(const std::string& path) {
+    std::string name = FileNamePart(path);
+    return name.size() > 4 && EndsWithAnyCase(name, ".lnk");
+}
+
+std::string ShortcutName(const std::string& path) {
+    std::string name = FileNamePart(path);
+    return IsShortcutName(name) ? name.substr(0, name.size() - 4) : name;
+}
+
+std::variant<SlotProgram, NotAProgram> ProgramFor(Platform& platform, const std::string& file) {
+    if (IsProgramName(file)) {
+        if (!platform.isOrdinaryFile(file)) return NotAProgram{file, "it is not there"};
+        return SlotProgram{file, FileNamePart(file)};
+    }
+    if (!IsShortcutName(file)) return NotAProgram{file, "it is neither a program nor a shortcut to one"};
+    std::optional<std::string> target = platform.shortcutTarget(file);
+    if (!target) return NotAProgram{file, "it is not a shortcut that can be read"};
+    if (target->empty()) return NotAProgram{file, "it leads to no file, such as a web address"};
+    if (!IsProgramName(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not a program"};
+    if (!platform.isOrdinaryFile(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not there"};
+    return SlotProgram{*target, ShortcutName(file)};
+}
+
+}  // namespace quarvel

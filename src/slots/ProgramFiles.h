@@ -1,0 +1,36 @@
+#pragma once
+// Which files can go into a slot: program files, and shortcuts that lead to
+// one. A drop onto the desk and the Start menu's shortcuts in the search go
+// by the same rules.
+
+#include <string>
+#include <variant>
+
+namespace quarvel {
+
+class Platform;
+
+// A program file by its name: ".exe" or ".com", in any case.
+bool IsProgramName(const std::string& path);
+// A shortcut by its name: ".lnk", in any case.
+bool IsShortcutName(const std::string& path);
+// A shortcut's own name, as the user sees it: its file name without ".lnk".
+std::string ShortcutName(const std::string& path);
+
+// A program as a slot holds it.
+struct SlotProgram {
+    std::string path, name;
+};
+// A file that cannot go into a slot, and why, in words for the user.
+struct NotAProgram {
+    std::string file, why;
+};
+
+// A program file is named by its file name, as "Add an Icon" names it; a
+// shortcut gives the program it leads to under the shortcut's own name. Its
+// arguments are not kept: a slot holds one path. Anything else (a document,
+// a folder, a shortcut to either or to a web address, a program that is not
+// there) is not a program.
+std::variant<SlotProgram, NotAProgram> ProgramFor(Platform& platform, const std::string& file);
+
+}  // namespace quarvel

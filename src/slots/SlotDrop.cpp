@@ -1,0 +1,110 @@
+#include "slots/SlotDrop.h"
+
+#include <cstddef>
+#include <variant>
+
+#include "app/Desk.h"
+#include "slots/SlotStore.h"
+#include "store/DataFiles.h"
+#include "voice/Voice.h"
+
+namespace quarvel {
+
+namespace {
+
+// The name the user knows a filled slot by: its stored name, or the file
+// name of its program when it has none.
+std::string ShownName(const std::string& name, const std::string& path) {
+    return name.empty() ? FileNamePart(path) : name;
+}
+
+}  // namespace
+
+std::string ReplaceQuestion(const std::string& name, const std::string& newName) {
+    return "Replace " + name + " with " + newName + "?";
+}
+
+std::string NotTakenMessage(const std::vector<NotAProgram>& refused) {
+    std::string text = "Only programs (.exe, .com) and shortcuts to programs can go into a slot. ";
+    text += refused.size() == 1 ? "This was not taken, and nothing was changed for it:"
+                                : "These were not taken, and nothing was changed for them:";
+    for (const NotAProgram& r : refused) text += "\r\n" + r.file + ": " + r.why + ".";
+    return text;
+}
+
+std::string NoEmptySlotMessage(int from, const std::vector<SlotProgram>& left) {
+    std::string text = "No empty slot was left from slot " + std::to_string(from) + " on for:";
+    for (const SlotProgram& p : left) text += "\r\n" + p.name + " (" + p.path + ")";
+    return text;
+}
+
+void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
+    if (slot < 1 || slot > kSlotCount || files.empty()) return;
+    Platform& platform = desk.platform;
+    std::vector<SlotProgram> programs;
+    std::vector<NotAProgram> refused;
+    for (const std::string& file : files) {
+        auto what = ProgramFor(platform, file);
+        if (auto* program = std::get_if<SlotProgram>(&what))
+            programs.push_back(*program);
+        else
+            refused.push_back(std::get<NotAProgram>(what));
+    }
+    if (!refused.empty())
+        platform.messageBox(desk.form1, NotTakenMessage(refused), kDeskCaption, MessageBoxKind::OkExclamation);
+    if (programs.empty()) return;
+
+    std::string dir = LocateInstallDir(platform);
+    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
+    if (!paths.writable()) return ReportUnchanged(platform, desk.form1, dir + kPathsFile, "read");
+    std::vector<SlotChange> changes;
+    std::vector<SlotProgram> left;
+    if (programs.size() == 1) {
+        const std::string& held = paths.value[slot];
+        if (!held.empty()) {
+            Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
+            std::string question = ReplaceQuestion(ShownName(names.value[slot], held), programs[0].name);
+            if (!platform.askYesNo(desk.form1, question, kDeskCaption)) return;
+        }
+        changes.push_back({slot, programs[0].path, programs[0].name});
+    } else {
+        size_t next = 0;
+        for (int n = slot; n <= kSlotCount && next < programs.size(); ++n)
+            if (paths.value[n].empty()) {
+                changes.push_back({n, programs[next].path, programs[next].name});
+                ++next;
+            }
+        left.assign(programs.begin() + static_cast<std::ptrdiff_t>(next), programs.end());
+    }
+    desk.form1.SlotUsed(slot);
+    if (!changes.empty() && StoreSlots(desk, desk.form1, changes)) {
+        Voice(platform, dir, ReadCoreSettings(platform, dir).value).PlayVoice(clips::kIconAdded);
+    }
+    if (!left.empty())
+        platform.messageBox(desk.form1, NoEmptySlotMessage(slot, left), kDeskCaption, MessageBoxKind::OkExclamation);
+}
+
+bool SlotMayMove(Desk& desk, int slot) {
+    Platform& platform = desk.platform;
+    std::string dir = ProgramInstallDir(platform);
+    Loaded<SlotState> state = ReadSlotState(platform, dir);
+    if (!state.writable() || !IsSet(state.value.EditMode)) return false;
+    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
+    return paths.writable() && !paths.value[slot].empty();
+}
+
+void MoveSlot(Desk& desk, int slot, ui::Control* target) {
+    int to = desk.form1.slotNumberOf(target);
+    if (to == 0 || to == slot) return;
+    Platform& platform = desk.platform;
+    std::string dir = LocateInstallDir(platform);
+    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
+    Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
+    if (!paths.writable()) return ReportUnchanged(platform, desk.form1, dir + kPathsFile, "read");
+    if (!names.writable()) return ReportUnchanged(platform, desk.form1, dir + kNamesFile, "read");
+    StoreSlots(desk, desk.form1,
+               {{slot, paths.value[to], names.value[to]}, {to, paths.value[slot], names.value[slot]}});
+    desk.form1.SlotUsed(to);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,167 @@
+// The platform's shell objects and folders, and the bounded look for files.
+
+#include "win32/Win32Platform.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32/AnsiText.h"
+#include "win32/Handle.h"
+
+namespace quarvel::win32 {
+
+namespace {
+
+// What one look shares between the thread that waits for it and the worker
+// that walks the folders. The waiter may give up first; the worker then
+// stops at its next folder, and the last of the two to let go frees this.
+class Look {
+public:
+    Look(std::vector<std::string> folders, std::string name, int depth)
+        : folders(std::move(folders)), name(std::move(name)), depth(depth),
+          finished(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        InitializeCriticalSection(&lock_);
+    }
+    ~Look() { DeleteCriticalSection(&lock_); }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+
+    void add(std::string path) {
+        EnterCriticalSection(&lock_);
+        found_.push_back(std::move(path));
+        LeaveCriticalSection(&lock_);
+    }
+    std::vector<std::string> found() {
+        EnterCriticalSection(&lock_);
+        std::vector<std::string> copy = found_;
+        LeaveCriticalSection(&lock_);
+        return copy;
+    }
+
+    const std::vector<std::string> folders;
+    const std::string name;
+    const int depth;
+    KernelHandle finished;
+    volatile LONG stop = 0;
+
+private:
+    CRITICAL_SECTION lock_;
+    std::vector<std::string> found_;
+};
+
+bool EqualAnyCase(const char* a, const char* b) {
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+}
+
+bool Wanted(const std::string& file, const std::string& name) {
+    if (name.rfind("*.", 0) == 0) {
+        size_t ending = name.size() - 1;
+        return file.size() > ending && EqualAnyCase(file.c_str() + file.size() - ending, name.c_str() + 1);
+    }
+    return EqualAnyCase(file.c_str(), name.c_str());
+}
+
+// Level by level, so that what lies nearest is found first should the bound
+// cut the look short. Only the worker's own strings are touched here.
+void Walk(Look& look) {
+    std::vector<std::string> level = look.folders;
+    for (int d = 0; d <= look.depth && !level.empty(); ++d) {
+        std::vector<std::string> below;
+        for (const std::string& folder : level) {
+            if (InterlockedCompareExchange(&look.stop, 0, 0)) return;
+            std::string base = folder.empty() || folder.back() == '\\' ? folder : folder + '\\';
+            WIN32_FIND_DATAA entry;
+            FindHandle search(FindFirstFileA((base + '*').c_str(), &entry));
+            if (!search) continue;
+            do {
+                std::string file = entry.cFileName;
+                DWORD attributes = entry.dwFileAttributes;
+                if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    // A junction may lead back up the tree ("Application Data" in a profile).
+                    if (file != "." && file != ".." && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                        below.push_back(base + file);
+                } else if (!(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) && Wanted(file, look.name)) {
+                    look.add(base + file);
+                }
+            } while (FindNextFileA(search.get(), &entry));
+        }
+        level = std::move(below);
+    }
+}
+
+DWORD WINAPI LookThread(void* parameter) {
+    std::unique_ptr<std::shared_ptr<Look>> look(static_cast<std::shared_ptr<Look>*>(parameter));
+    Walk(**look);
+    SetEvent((*look)->finished.get());
+    return 0;
+}
+
+}  // namespace
+
+FileLook Win32Platform::lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                                     double boundSeconds) {
+    // On a worker: one folder on a sleeping disk or a network drive that has
+    // gone can hold FindFirstFile for many seconds, and the desk must answer
+    // meanwhile and give up when the bound has passed.
+    double deadline = now() + boundSeconds;
+    auto look = std::make_shared<Look>(folders, name, depth);
+    if (!look->finished) return {{}, false};
+    auto* shared = new std::shared_ptr<Look>(look);
+    KernelHandle thread(CreateThread(nullptr, 0, LookThread, shared, 0, nullptr));
+    if (!thread) {
+        delete shared;
+        return {{}, false};
+    }
+    bool complete = awaitHandlingMessages(look->finished.get(), deadline);
+    if (!complete) InterlockedExchange(&look->stop, 1);
+    return {look->found(), complete};
+}
+
+std::string Win32Platform::shellFolder(ShellFolder folder) {
+    int id = folder == ShellFolder::StartMenu         ? CSIDL_PROGRAMS
+             : folder == ShellFolder::CommonStartMenu ? CSIDL_COMMON_PROGRAMS
+                                                      : CSIDL_LOCAL_APPDATA;
+    wchar_t path[MAX_PATH] = L"";
+    if (FAILED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0]) return {};
+    std::string ansi = AnsiPath(path);
+    // The user's own programs, where per-user installers put them.
+    if (folder == ShellFolder::UserPrograms) ansi += "\\Programs";
+    return ansi;
+}
+
+std::optional<std::string> Win32Platform::shortcutTarget(const std::string& shortcut) {
+    std::wstring wide(MAX_PATH * 4, L'\0');
+    int length = MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    if (length <= 0) return std::nullopt;
+    wide.resize(static_cast<size_t>(length - 1));
+    // Loading wants a full path.
+    std::wstring full(MAX_PATH * 4, L'\0');
+    DWORD got = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (got == 0 || got >= full.size()) return std::nullopt;
+    full.resize(got);
+
+    IShellLinkW* rawLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&rawLink))))
+        return std::nullopt;
+    ComHandle<IShellLinkW> link(rawLink);
+    IPersistFile* rawFile = nullptr;
+    if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile)))) return std::nullopt;
+    ComHandle<IPersistFile> file(rawFile);
+    if (FAILED(file.get()->Load(full.c_str(), STGM_READ))) return std::nullopt;
+    // No Resolve: it may search the disks or ask the user, and a shortcut
+    // whose program has gone is to be refused, not repaired.
+    wchar_t target[MAX_PATH * 2] = L"";
+    HRESULT result = link.get()->GetPath(target, MAX_PATH * 2, nullptr, 0);
+    // S_FALSE: a shell item or a web address, no file.
+    if (result != S_OK || !target[0]) return std::string();
+    return AnsiPath(target);
+}
+
+}  // namespace quarvel::win32

@@ -1,0 +1,491 @@
+// Programs onto the desk and kept there, seen from outside: files and
+// shortcuts dropped onto slots as the system hands a drop to a window, and
+// dragged from another program through OLE; two slots changing places in
+// edit mode under the real mouse; a program whose version folder changed,
+// found again and started after Yes.
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <ole2.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Driver.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
+const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return wide;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+bool MakeFolders(const std::string& folder) {
+    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A shortcut as the shell makes one.
+bool MakeShortcut(const std::string& shortcut, const std::string& target) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) &&
+        SUCCEEDED(link->SetWorkingDirectory(Wide(FolderOf(target)).c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        saved = SUCCEEDED(file->Save(Wide(shortcut).c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+// A DROPFILES record in the memory of the process that owns `window`, as
+// the system hands it over with WM_DROPFILES; given back when this goes.
+class PostedDrop {
+public:
+    PostedDrop(HWND window, POINT client, const std::vector<std::string>& files) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
+        if (!process_) return;
+        std::wstring names;
+        for (const std::string& f : files) names += Wide(f) + L'\0';
+        names += L'\0';
+        std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
+        DROPFILES header{};
+        header.pFiles = sizeof(DROPFILES);
+        header.pt = client;
+        header.fNC = FALSE;
+        header.fWide = TRUE;
+        memcpy(record.data(), &header, sizeof header);
+        memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+        remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
+                  PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
+    }
+    ~PostedDrop() {
+        if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    PostedDrop(const PostedDrop&) = delete;
+    PostedDrop& operator=(const PostedDrop&) = delete;
+    bool posted() const { return posted_; }
+
+private:
+    HANDLE process_ = nullptr;
+    void* remote_ = nullptr;
+    bool posted_ = false;
+};
+
+// The centre of a child window, in its parent's client coordinates.
+POINT CentreIn(HWND child) {
+    RECT r = RectInParent(child);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+POINT CentreOnScreen(HWND window) {
+    RECT r = ClientOnScreen(window);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The real mouse, as the user's hand moves it.
+bool MouseTo(POINT at) {
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    move.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    bool sent = SendInput(1, &move, sizeof move) == 1;
+    Sleep(60);
+    return sent;
+}
+
+bool MouseButton(bool down) {
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    bool sent = SendInput(1, &press, sizeof press) == 1;
+    Sleep(100);
+    return sent;
+}
+
+bool Key(WORD key) {
+    INPUT strokes[2]{};
+    strokes[0].type = strokes[1].type = INPUT_KEYBOARD;
+    strokes[0].ki.wVk = strokes[1].ki.wVk = key;
+    strokes[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    bool sent = SendInput(2, strokes, sizeof(INPUT)) == 2;
+    Sleep(100);
+    return sent;
+}
+
+// A drag of the real mouse from one point to another: a press, a move of a
+// couple of pixels that the system's drag distance swallows, then on in
+// steps; `beforeRelease` runs before the button comes up.
+void DragWithMouse(POINT from, POINT to, const std::function<void()>& beforeRelease = {}) {
+    MouseTo(from);
+    MouseButton(true);
+    MouseTo({from.x + 1, from.y + 1});
+    for (int step = 1; step <= 4; ++step)
+        MouseTo({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+    if (beforeRelease) beforeRelease();
+    MouseButton(false);
+    Sleep(300);
+}
+
+class DeskDrops : public ::testing::Test, protected RunPlaces {
+protected:
+    const std::string probeLog = outDir + R"(\probe-drops.log)";
+    const std::string dropDir = outDir + R"(\drops)";
+    Process desk;
+    HWND form = nullptr;
+    SlotLines paths, names;
+
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+        ASSERT_TRUE(MakeFolders(dropDir));
+    }
+    void TearDown() override {
+        EndProbes();
+        desk.terminate();
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
+        for (const std::string& f : made) DeleteIfThere(f);
+        OleUninitialize();
+    }
+
+    void Start() {
+        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
+        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
+        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
+        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+        ASSERT_TRUE(DeleteIfThere(probeLog));
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
+        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+    }
+    // A copy of the probe at `path`, removed after the story.
+    void PlaceProbe(const std::string& path) {
+        ASSERT_TRUE(MakeFolders(FolderOf(path)));
+        ASSERT_TRUE(CopyFileA(probe.c_str(), path.c_str(), FALSE)) << path << ": " << GetLastError();
+        made.push_back(path);
+    }
+    HWND Slot(int n) { return Child(form, PictureId(n)); }
+    bool TablesAre() {
+        return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
+    }
+    // What a slot says of itself: the tooltip the mouse shows, and the window
+    // text a screen reader reads out as its name.
+    std::string Says(int n) {
+        return TooltipText(form, Slot(n)).value_or("(no tooltip)") + " | " + Text(Slot(n));
+    }
+    static std::string Both(const std::string& name) { return name + " | " + name; }
+    // Empty once the slot shows the shell icon of `path` over its blue.
+    std::string AwaitIcon(int n, const std::string& path) {
+        return AwaitPainted(Slot(n), kSlotBlue, [path](HDC dc) { return DrawShellIcon(dc, path); }, 5s);
+    }
+    // The message box the desk shows next, once it is up.
+    HWND AwaitBox() { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 15s); }
+    bool Answer(HWND box, int button) {
+        return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
+    }
+
+    std::vector<std::string> made;
+};
+
+TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChangesNothing) {
+    const std::string shortcut = dropDir + R"(\Probe Tool.lnk)";
+    const std::string readme = dropDir + R"(\readme.txt)";
+    ASSERT_TRUE(MakeShortcut(shortcut, probe)) << "the shell makes no shortcut";
+    ASSERT_TRUE(WriteFileBytes(readme, "not a program\r\n"));
+    made = {shortcut, readme};
+    paths[5] = R"(C:\windows\notepad.exe)";
+    names[5] = "Note Pad";
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    {
+        SCOPED_TRACE("a program file onto an empty slot");
+        PostedDrop drop(form, CentreIn(Slot(20)), {probe});
+        ASSERT_TRUE(drop.posted());
+        paths[20] = probe;
+        names[20] = "probe.exe";
+        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
+        EXPECT_TRUE(WaitUntil([&] { return Says(20) == Both("probe.exe"); }, 5s)) << Says(20);
+        EXPECT_EQ(AwaitIcon(20, probe), "");
+    }
+    {
+        SCOPED_TRACE("a shortcut: its program, under the shortcut's name");
+        PostedDrop drop(form, CentreIn(Slot(21)), {shortcut});
+        ASSERT_TRUE(drop.posted());
+        paths[21] = probe;
+        names[21] = "Probe Tool";
+        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "iprog.dat: " << Stored("iprog.dat").value_or("");
+        EXPECT_TRUE(WaitUntil([&] { return Says(21) == Both("Probe Tool"); }, 5s)) << Says(21);
+        EXPECT_EQ(AwaitIcon(21, probe), "");
+    }
+    {
+        SCOPED_TRACE("onto a filled slot: asked first, No keeps it, Yes replaces it");
+        for (bool yes : {false, true}) {
+            PostedDrop drop(form, CentreIn(Slot(5)), {shortcut});
+            ASSERT_TRUE(drop.posted());
+            HWND box = AwaitBox();
+            ASSERT_NE(box, nullptr) << "no question";
+            EXPECT_EQ(MessageBoxText(box), "Replace Note Pad with Probe Tool?");
+            EXPECT_NE(Child(box, IDYES), nullptr);
+            EXPECT_NE(Child(box, IDNO), nullptr);
+            ASSERT_TRUE(Answer(box, yes ? IDYES : IDNO));
+            if (yes) {
+                paths[5] = probe;
+                names[5] = "Probe Tool";
+            }
+            EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << (yes ? "Yes" : "No");
+            EXPECT_TRUE(WaitUntil([&] { return Says(5) == Both(names[5]); }, 5s)) << Says(5);
+        }
+        EXPECT_EQ(AwaitIcon(5, probe), "");
+    }
+    {
+        SCOPED_TRACE("a document is refused with a message");
+        PostedDrop drop(form, CentreIn(Slot(22)), {readme});
+        ASSERT_TRUE(drop.posted());
+        HWND box = AwaitBox();
+        ASSERT_NE(box, nullptr) << "no message";
+        EXPECT_EQ(MessageBoxText(box),
+                  "Only programs (.exe, .com) and shortcuts to programs can go into a slot. This was not taken, and "
+                  "nothing was changed for it:\r\n" +
+                      readme + ": it is neither a program nor a shortcut to one.");
+        ASSERT_TRUE(Answer(box, IDOK));
+        EXPECT_TRUE(TablesAre());
+        EXPECT_EQ(Says(22), Both("Empty"));
+    }
+    {
+        SCOPED_TRACE("let go over no slot: nothing");
+        RECT label = RectInParent(Child(form, LabelId(1)));
+        PostedDrop drop(form, {label.left + 2, label.top + 2}, {probe});
+        ASSERT_TRUE(drop.posted());
+        Sleep(1000);
+        EXPECT_TRUE(TablesAre());
+        EXPECT_EQ(WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms), nullptr);
+    }
+    EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "a drop started a program";
+    EXPECT_TRUE(SaveWindowShot(form, outDir + R"(\desk-dropped.bmp)"));
+}
+
+// A data object for files, as the shell makes one for what Explorer drags.
+IDataObject* ShellDataObject(const std::string& file) {
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (FAILED(SHParseDisplayName(Wide(file).c_str(), nullptr, &item, 0, nullptr))) return nullptr;
+    IShellFolder* parent = nullptr;
+    PCUITEMID_CHILD child = nullptr;
+    IDataObject* data = nullptr;
+    if (SUCCEEDED(SHBindToParent(item, IID_IShellFolder, reinterpret_cast<void**>(&parent), &child))) {
+        parent->GetUIObjectOf(nullptr, 1, &child, IID_IDataObject, nullptr, reinterpret_cast<void**>(&data));
+        parent->Release();
+    }
+    CoTaskMemFree(item);
+    return data;
+}
+
+// The source side of a drag: the drop comes when the button is up.
+class ButtonSource final : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
+        if (escape) return DRAGDROP_S_CANCEL;
+        return keys & MK_LBUTTON ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+// The window a drag starts from, in front, as a file manager's is when the
+// user presses on a file: the mouse goes to the drag's capture only while
+// its thread is the foreground one.
+class SourceWindow {
+public:
+    SourceWindow() {
+        hwnd_ = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "Files", WS_POPUP | WS_VISIBLE | WS_BORDER | SS_NOTIFY, 0, 0, 120,
+                                120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(hwnd_);
+        Pump(300);
+    }
+    ~SourceWindow() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    SourceWindow(const SourceWindow&) = delete;
+    SourceWindow& operator=(const SourceWindow&) = delete;
+    HWND get() const { return hwnd_; }
+    static void Pump(DWORD milliseconds) {
+        DWORD end = GetTickCount() + milliseconds;
+        while (static_cast<LONG>(end - GetTickCount()) > 0) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(10);
+        }
+    }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(DeskDrops, AProgramDraggedFromAnotherProgramReachesTheSlotThroughOle) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    IDataObject* data = ShellDataObject(probe);
+    ASSERT_NE(data, nullptr) << "the shell gives no data object for " << probe;
+
+    // The drag runs in this thread; the mouse is moved from another one.
+    SourceWindow files;
+    ASSERT_NE(files.get(), nullptr);
+    POINT from = CentreOnScreen(files.get()), to = CentreOnScreen(Slot(30));
+    MouseTo(from);
+    MouseButton(true);
+    SourceWindow::Pump(200);
+    std::thread hand([&] {
+        Sleep(300);
+        for (int step = 1; step <= 8; ++step)
+            MouseTo({from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8});
+        Sleep(300);
+        MouseButton(false);
+    });
+    ButtonSource source;
+    DWORD effect = DROPEFFECT_NONE;
+    HRESULT result = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
+    hand.join();
+    data->Release();
+    EXPECT_EQ(result, DRAGDROP_S_DROP);
+    // A move would have the source delete the program.
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
+
+    paths[30] = probe;
+    names[30] = "probe.exe";
+    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
+    EXPECT_TRUE(WaitUntil([&] { return Says(30) == Both("probe.exe"); }, 5s)) << Says(30);
+    EXPECT_EQ(AwaitIcon(30, probe), "");
+    EXPECT_TRUE(FileExists(probe));
+}
+
+TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
+    const std::string notepad = R"(C:\windows\notepad.exe)";
+    paths[3] = probe;
+    names[3] = "Probe";
+    paths[4] = notepad;
+    names[4] = "Note Pad";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(PostButtonClick(Child(form, CommandId(15))));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "EDIT"; }, 5s));
+
+    {
+        SCOPED_TRACE("slot 3 dragged onto slot 4");
+        DragWithMouse(CentreOnScreen(Slot(3)), CentreOnScreen(Slot(4)));
+        std::swap(paths[3], paths[4]);
+        std::swap(names[3], names[4]);
+        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
+        EXPECT_TRUE(WaitUntil([&] { return Says(3) == Both("Note Pad") && Says(4) == Both("Probe"); }, 5s))
+            << Says(3) << " / " << Says(4);
+        EXPECT_EQ(AwaitIcon(3, notepad), "");
+        EXPECT_EQ(AwaitIcon(4, probe), "");
+        EXPECT_EQ(Text(Child(form, LabelId(2))), "EDIT") << "a move ends edit mode";
+        EXPECT_EQ(WaitForWindow(desk.id(), "QuarvelForm", "Edit an Icon", 0ms), nullptr) << "the press was a click";
+    }
+    {
+        SCOPED_TRACE("Esc during the drag");
+        DragWithMouse(CentreOnScreen(Slot(3)), CentreOnScreen(Slot(4)), [] { Key(VK_ESCAPE); });
+        Sleep(500);
+        EXPECT_TRUE(TablesAre());
+        EXPECT_TRUE(IsWindowVisible(form)) << "Esc sent the desk to the tray";
+        EXPECT_EQ(WaitForWindow(desk.id(), "QuarvelForm", "Edit an Icon", 0ms), nullptr);
+    }
+    {
+        SCOPED_TRACE("let go outside the grid");
+        RECT frame = ClientOnScreen(form);
+        POINT grey{frame.left + TwipsToPixels(200), frame.top + TwipsToPixels(3600)};
+        DragWithMouse(CentreOnScreen(Slot(3)), grey);
+        Sleep(500);
+        EXPECT_TRUE(TablesAre());
+        EXPECT_EQ(Says(3), Both("Note Pad"));
+    }
+    {
+        SCOPED_TRACE("a press that moves less than the drag distance is a click");
+        POINT at = CentreOnScreen(Slot(3));
+        MouseTo(at);
+        MouseButton(true);
+        MouseTo({at.x + 2, at.y + 1});
+        MouseButton(false);
+        HWND edit = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Edit an Icon", 10s);
+        ASSERT_NE(edit, nullptr) << "the press was taken for a drag";
+        EXPECT_TRUE(WaitUntil([&] { return Text(Child(edit, TextId(1))) == "3"; }, 5s));
+        EXPECT_TRUE(TablesAre());
+        PostMessageA(edit, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(edit); }, 5s));
+    }
+    {
+        SCOPED_TRACE("in normal mode a press is only a click");
+        EXPECT_EQ(Text(Child(form, LabelId(2))), "NORM");
+        DragWithMouse(CentreOnScreen(Slot(3)), CentreOnScreen(Slot(4)));
+        Sleep(2500);  // a click would have started its program by now
+        EXPECT_TRUE(TablesAre());
+        EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "the drag started a program";
+    }
+    EXPECT_TRUE(SaveWindowShot(form, outDir + R"(\desk-moved.bmp)"));
+}
+
+TEST_F(DeskDrops, AProgramWhoseVersionFolderChangedIsFoundAndStartedAfterYes) {
+    const std::string oldPath = R"(C:\Apps\Zyloph\3.29\zyloph.exe)";
+    const std::string newPath = R"(C:\Apps\Zyloph\3.30\zyloph.exe)";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(newPath));
+    paths[10] = oldPath;
+    names[10] = "Zyloph";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_FALSE(FileExists(oldPath));
+
+    ASSERT_TRUE(PostPictureClick(Slot(10)));
+    HWND box = AwaitBox();
+    ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
+    EXPECT_EQ(MessageBoxText(box), "Zyloph was not found at " + oldPath + ". Use " + newPath + " instead?");
+    ASSERT_TRUE(Answer(box, IDYES));
+
+    paths[10] = newPath;
+    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
+    std::vector<ProbeStart> starts;
+    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].cmdline, '"' + newPath + '"');
+    EXPECT_EQ(starts[0].cwd, FolderOf(newPath));
+    EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
+    EndProbes();
+    EXPECT_EQ(Says(10), Both("Zyloph")) << "the slot lost its name";
+    EXPECT_EQ(AwaitIcon(10, newPath), "");
+    EXPECT_EQ(Stored("settings.dat"), " 10 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n");
+}
+
+}  // namespace
