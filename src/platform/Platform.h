@@ -115,9 +115,12 @@ public:
     virtual BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
                               double boundSeconds) = 0;
 
-    // Code pages: the command interpreter reads and writes the OEM code page,
-    // the data files hold ANSI text. Upper case is the ANSI code page's own.
-    virtual std::string oemToAnsi(const std::string& text) = 0;
+    // Code pages: the command interpreter reads a batch file in the OEM code
+    // page, and writes a listing's list in UTF-16; the data files hold ANSI
+    // text. Upper case is the ANSI code page's own.
+    // The list a listing batch wrote, in the ANSI code page; a character the
+    // ANSI code page has not becomes "?".
+    virtual std::string listToAnsi(const std::string& list) = 0;
     // Nothing when a character of the text has no counterpart in the OEM code page.
     virtual std::optional<std::string> ansiToOem(const std::string& text) = 0;
     virtual std::string upperCase(const std::string& text) = 0;

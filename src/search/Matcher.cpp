@@ -34,8 +34,8 @@ Matcher::Matcher(std::vector<Tail> tails) : tails_(std::move(tails)) {
     }
 }
 
-std::string ListedText(Platform& platform, const std::string& oemBytes) {
-    return platform.upperCase(platform.oemToAnsi(oemBytes));
+std::string ListedText(Platform& platform, const std::string& list) {
+    return platform.upperCase(platform.listToAnsi(list));
 }
 
 std::vector<std::string_view> ListedLines(std::string_view text) {

@@ -119,10 +119,10 @@ private:
     std::vector<int> none_;
 };
 
-// The list file as it is matched: the command interpreter writes it in the
-// OEM code page while the data files hold ANSI text, and the comparison
-// ignores case, so it is converted and upper-cased whole.
-std::string ListedText(Platform& platform, const std::string& oemBytes);
+// The list file as it is matched: the command interpreter writes it in
+// UTF-16 while the data files hold ANSI text, and the comparison ignores
+// case, so it is converted and upper-cased whole.
+std::string ListedText(Platform& platform, const std::string& list);
 // One listed path a line, as views into the converted text.
 std::vector<std::string_view> ListedLines(std::string_view text);
 // The used records' tails, upper-cased the same way as the list.

@@ -120,21 +120,6 @@ std::optional<std::string> Narrowed(const std::wstring& text, UINT codePage) {
     return result;
 }
 
-// Text through UTF-16, from one code page to another.
-std::string Recoded(const std::string& text, UINT from, UINT to) {
-    if (text.empty()) return {};
-    int length = static_cast<int>(text.size());
-    int wide = MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
-    if (wide <= 0) return text;
-    std::wstring unicode(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(from, 0, text.data(), length, unicode.data(), wide);
-    int bytes = WideCharToMultiByte(to, 0, unicode.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return text;
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(to, 0, unicode.data(), wide, result.data(), bytes, nullptr, nullptr);
-    return result;
-}
-
 }  // namespace
 
 Win32Platform::Win32Platform(Renderer& renderer) : renderer_(renderer), dpi_(ReadScreenDpi()) {
@@ -302,8 +287,10 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string
     if (interpreter.empty()) return BatchRun::NotStarted;
     // With /s the interpreter takes off the outer pair of quotes and runs the
     // rest as it stands, the quoted batch path included. Input comes from
-    // nul, so a batch that asks for input cannot hang.
-    std::string commandLine = Quoted(interpreter) + " /s /c \"" + Quoted(batchFile) + " < nul\"";
+    // nul, so a batch that asks for input cannot hang. With /u what dir
+    // writes to the list is UTF-16: no code page stands between the paths
+    // and the search, and the interpreter need not ask its console for one.
+    std::string commandLine = Quoted(interpreter) + " /u /s /c \"" + Quoted(batchFile) + " < nul\"";
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');  // CreateProcessA may write into the command line
     STARTUPINFOA startup{};
@@ -317,13 +304,10 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string
     // CREATE_NO_WINDOW gives the interpreter a console of its own that is
     // made without a window, so on Windows none can flash; and dir, a
     // command of the interpreter's own, starts no program that could make
-    // one. That console is also what gives the list the OEM code page the
-    // search reads: started without one (DETACHED_PROCESS), the interpreter
-    // writes its files in the ANSI code page, and every path beyond ASCII
-    // is matched and stored garbled. Under Wine that console is slow: Wine's
-    // interpreter asks it for its code page at every write to the list, a
-    // round trip to the console host each time, about 5 s for a drive of
-    // 12,000 programs.
+    // one. Writing in a code page, Wine's interpreter would ask that console
+    // for it at every write to the list, a round trip to the console host
+    // each time (about 5 s for a drive of 12,000 programs); in UTF-16 it
+    // asks nothing.
     if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE,
                         CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_DEFAULT_ERROR_MODE, nullptr,
                         startDirectory.c_str(), &startup, &started))
@@ -350,7 +334,19 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string
     return BatchRun::Overran;
 }
 
-std::string Win32Platform::oemToAnsi(const std::string& text) { return Recoded(text, CP_OEMCP, CP_ACP); }
+std::string Win32Platform::listToAnsi(const std::string& list) {
+    // Little-endian UTF-16 without a mark, as the interpreter writes it.
+    size_t units = list.size() / 2;
+    if (units == 0) return {};
+    std::wstring wide(units, L'\0');
+    std::memcpy(wide.data(), list.data(), units * 2);
+    int length = static_cast<int>(units);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, "?", nullptr);
+    if (bytes <= 0) return {};
+    std::string ansi(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), bytes, "?", nullptr);
+    return ansi;
+}
 
 std::optional<std::string> Win32Platform::ansiToOem(const std::string& text) {
     std::optional<std::wstring> wide = Widened(text, CP_ACP);

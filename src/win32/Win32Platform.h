@@ -37,7 +37,7 @@ public:
     BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
                       double boundSeconds) override;
 
-    std::string oemToAnsi(const std::string& text) override;
+    std::string listToAnsi(const std::string& list) override;
     std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
     bool isLeadByte(char byte) override;

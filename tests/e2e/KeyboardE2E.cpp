@@ -259,6 +259,12 @@ protected:
         ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowA("QuarvelProbe", "Quarvel Probe")); }, 10s))
             << "the probe shows no window";
         EndProbes();
+        // Wine hands the activation on when the probe's window goes, a
+        // moment later: keys sent before that lands may meet a desk that
+        // loses the front under them.
+        ASSERT_TRUE(WaitUntil([] { return FindWindowA("QuarvelProbe", "Quarvel Probe") == nullptr; }, 10s))
+            << "the probe's window stays";
+        Sleep(300);
     }
 };
 

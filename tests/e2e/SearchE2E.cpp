@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,13 @@ void ListExecutables(const std::string& dir, std::vector<std::string>& out, int 
     FindClose(find);
 }
 
-std::string FromOem(std::string text) {
-    if (!text.empty()) OemToCharBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+// The list as the interpreter writes it for the desk: UTF-16, no mark.
+std::string FromList(const std::string& bytes) {
+    std::wstring wide(bytes.size() / 2, L'\0');
+    std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, "?", nullptr);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, "?", nullptr);
     return text;
 }
 
@@ -407,8 +413,8 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     {
         SCOPED_TRACE("the listing of C: was complete before the next drive was listed");
         ASSERT_TRUE(listWhenSecondDrive.has_value()) << "no list while " << drives[1] << ": was listed";
-        std::vector<std::string> listed = CrlfLines(*listWhenSecondDrive);
-        for (std::string& p : listed) p = Upper(FromOem(p));
+        std::vector<std::string> listed = CrlfLines(FromList(*listWhenSecondDrive));
+        for (std::string& p : listed) p = Upper(p);
         EXPECT_EQ(Sorted(listed), Sorted(onC));
         EXPECT_FALSE(Has(listed, staleLine)) << "the list of the search cut short was read again";
     }

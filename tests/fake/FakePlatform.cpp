@@ -236,7 +236,46 @@ std::string LowerAscii(std::string s) {
 
 }  // namespace
 
-std::string FakePlatform::oemToAnsi(const std::string& text) { return Translate(text, kOemToAnsi); }
+namespace {
+
+// Code page 1252 where it is not Latin-1: the letters and signs it keeps at
+// 0x80 to 0x9F (the five it leaves undefined map to themselves).
+constexpr char16_t kAnsiUpper[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t AnsiToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kAnsiUpper[c - 0x80] : c; }
+
+char UnicodeToAnsi(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kAnsiUpper[i] == u) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+}  // namespace
+
+std::string FakePlatform::OemToAnsi(const std::string& text) { return Translate(text, kOemToAnsi); }
+
+std::string FakePlatform::AnsiToUtf16(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        char16_t u = AnsiToUnicode(static_cast<unsigned char>(c));
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    return out;
+}
+
+std::string FakePlatform::listToAnsi(const std::string& list) {
+    std::string out;
+    for (size_t i = 0; i + 1 < list.size(); i += 2)
+        out += UnicodeToAnsi(static_cast<char16_t>(static_cast<unsigned char>(list[i]) |
+                                                   static_cast<unsigned char>(list[i + 1]) << 8));
+    return out;
+}
 
 std::string FakePlatform::AnsiToOem(const std::string& text) { return Translate(text, kAnsiToOem); }
 
@@ -290,7 +329,7 @@ BatchRun FakePlatform::runBatch(const std::string& batchFile, const std::string&
         batches.push_back({resolve(batchFile), startDirectory, now_, BatchRun::NotStarted});
         return BatchRun::NotStarted;
     }
-    std::istringstream in(oemToAnsi(batch.bytes));
+    std::istringstream in(OemToAnsi(batch.bytes));
     std::string driveLine, dirLine;
     std::getline(in, driveLine);
     std::getline(in, dirLine);
@@ -325,7 +364,7 @@ BatchRun FakePlatform::runBatch(const std::string& batchFile, const std::string&
             if (target[i] == '%' && i + 1 < target.size() && target[i + 1] == '%') ++i;
         }
         std::string listing;
-        for (const auto& path : listExecutables(startDir)) listing += AnsiToOem(path) + "\r\n";
+        for (const auto& path : listExecutables(startDir)) listing += AnsiToUtf16(path + "\r\n");
         // The redirection opens the list before the listing runs; a list
         // in a folder that does not exist is never made.
         FileRead old = readFile(unescaped);

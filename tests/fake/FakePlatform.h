@@ -170,12 +170,13 @@ public:
     // The command interpreter of a listing batch, read in the OEM code page
     // as the real one reads it: the drive line, then "dir /b /s *.exe >>
     // list", which makes the list (empty when nothing is found) and writes
-    // it in the OEM code page.
+    // it in UTF-16, as the desk starts the real one.
     BatchRun runBatch(const std::string& batchFile, const std::string& startDirectory,
                       double boundSeconds) override;
-    // The OEM code page is 437 and the ANSI one 1252 for the few letters
-    // the tests use (é, É, ü, Ü, ä, Ä, ö, Ö); upper case is Latin-1's.
-    std::string oemToAnsi(const std::string& text) override;
+    // The OEM code page is 437 and the ANSI one 1252; upper case is Latin-1's.
+    std::string listToAnsi(const std::string& list) override;
+    static std::string OemToAnsi(const std::string& text);
+    static std::string AnsiToUtf16(const std::string& text);
     std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
     bool isLeadByte(char byte) override { return leadBytes.count(static_cast<unsigned char>(byte)) != 0; }

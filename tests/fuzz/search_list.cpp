@@ -1,11 +1,12 @@
 // The application search's list file: the command interpreter's listing in
-// the OEM code page, converted and upper-cased through the platform, split
+// UTF-16, converted and upper-cased through the platform, split
 // into lines and matched against the library from the right end of every
 // path. What the search stores is checked against a plain reading of the
 // same rules, and the slot tables it writes must read back as stored.
 //
-// An input holding a NUL byte brings its own library before it and the list
-// after it; any other input is a list matched against the shipped library.
+// An input holding a NUL byte brings its own library before the first one
+// and the list after it (with nothing before it, the shipped library); any
+// other input is a list matched against the shipped library.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,8 +69,8 @@ SearchSlots PlainSearch(Platform& os, std::string_view list, const Library& libr
     std::vector<std::string> tails(kLibraryRecords + 1);
     for (int r = 1; r <= kLibraryRecords; ++r) tails[r] = os.upperCase(library[r].tail);
     SearchSlots slots;
-    for (const std::string& raw : PlainLines(list)) {
-        std::string line = os.upperCase(os.oemToAnsi(raw));
+    for (const std::string& raw : PlainLines(os.listToAnsi(std::string(list)))) {
+        std::string line = os.upperCase(raw);
         for (int r = 1; r <= kLibraryRecords; ++r) {
             if (library[r].free() || !EndsWith(line, tails[r])) continue;
             if (++slots.count > kSlotCount) continue;
@@ -94,10 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     Platform& os = Os();
 
+    // The list is UTF-16, NUL bytes and all: only the first NUL parts a
+    // library from it, and one that stands first leaves the shipped library.
     size_t nul = input.find('\0');
+    bool ownLibrary = nul != std::string_view::npos && nul > 0;
     Library own;
-    if (nul != std::string_view::npos) own = Library::Parse(input.substr(0, nul));
-    const Library& library = nul != std::string_view::npos ? own : Shipped();
+    if (ownLibrary) own = Library::Parse(input.substr(0, nul));
+    const Library& library = ownLibrary ? own : Shipped();
     std::string_view list = nul != std::string_view::npos ? input.substr(nul + 1) : input;
 
     // As the search window does it.
@@ -108,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string_view line : lines) found.add(matcher, library, line);
 
     SearchSlots expected = PlainSearch(os, list, library);
-    Check(lines.size() == PlainLines(list).size(), "the list splits into another number of lines");
+    Check(lines.size() == PlainLines(os.listToAnsi(std::string(list))).size(),
+          "the list splits into another number of lines");
     Check(found.count == expected.count, "another number of matches", std::to_string(found.count),
           std::to_string(expected.count));
     for (int slot = 1; slot <= kSlotCount; ++slot) {

@@ -134,7 +134,7 @@ TEST_F(Search, MoreThanEightyTwoMatchesAreCountedNotStored) {
     EXPECT_EQ(os.contents(kIpath), paths.Serialize());
 }
 
-TEST_F(Search, ListsInTheOemCodePageAndStoresAnsiUpperCase) {
+TEST_F(Search, PathsBeyondAsciiAreStoredInTheAnsiCodePageInCapitals) {
     os.put("D:\\Jeux \xE9t\xE9\\Games\\pinball.exe", "MZ");  // "Jeux été" in code page 1252
     start();
     ASSERT_TRUE(runSearch());
