@@ -6,8 +6,8 @@
 //    (the drive's line, then "dir /b /s *.exe >> " and the list), run by the
 //    interpreter as the desk runs it, once for every way the interpreter can
 //    be given a console or none. Each is timed from its start to its end,
-//    and its list is read for the code page it came in: the desk reads the
-//    OEM code page (a folder named with an "é" on the big drive tells).
+//    and its list is read for the code page it came in: the desk reads
+//    UTF-16 (a folder named with an "é" on the big drive tells).
 //
 // 2. The search itself, driven from outside as a user's tools see it: a desk
 //    on its first run, "Begin Search" clicked in its "Application Search"
@@ -145,13 +145,13 @@ struct Way {
 };
 
 const Way kWays[] = {
-    {"hidden console (CREATE_NO_WINDOW), the desk's way", CREATE_NO_WINDOW, false, false,
+    {"hidden console (CREATE_NO_WINDOW)", CREATE_NO_WINDOW, false, false,
      "a console without a window"},
     {"no console (DETACHED_PROCESS)", DETACHED_PROCESS, false, false, "no console, so no window"},
     {"new console, its window hidden (CREATE_NEW_CONSOLE)", CREATE_NEW_CONSOLE, false, false,
      "a console window, made hidden"},
     {"pseudo console", 0, false, true, "no window; Windows 10 1809 and later"},
-    {"hidden console, Unicode list (CREATE_NO_WINDOW, cmd /u)", CREATE_NO_WINDOW, true, false,
+    {"hidden console, Unicode list (CREATE_NO_WINDOW, cmd /u): the desk's", CREATE_NO_WINDOW, true, false,
      "a console without a window"},
     {"no console, Unicode list (DETACHED_PROCESS, cmd /u)", DETACHED_PROCESS, true, false,
      "no console, so no window"},
@@ -286,7 +286,7 @@ void CompareWays(char drive, const std::string& workDir, int runs) {
             if (!times[w].empty()) std::printf(" %.2f", Median(times[w]) / reference);
         std::printf(" (in the order above)\n");
     }
-    std::printf("  the desk reads the list in the OEM code page\n\n");
+    std::printf("  the desk reads the list in UTF-16\n\n");
 }
 
 // ---------------------------------------------------------------------------
