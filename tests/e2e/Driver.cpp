@@ -84,17 +84,14 @@ bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll) {
 }
 
 Process Process::Start(const std::string& exe, const std::string& args, const std::string& cwd) {
-    Process p;
-    std::string command = "\"" + exe + "\"";
-    if (!args.empty()) command += " " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        cwd.empty() ? nullptr : cwd.c_str(), &si, &p.info_)) {
-        p.error_ = GetLastError();
-        p.info_ = {};
-    }
-    return p;
+    // In the ANSI code page, as the system reads the A calls' texts.
+    auto wide = [](const std::string& text) {
+        int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+        if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+        return out;
+    };
+    return Start(wide(exe), wide(args), wide(cwd));
 }
 
 Process::Process(Process&& other) noexcept
