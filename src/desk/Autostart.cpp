@@ -22,7 +22,8 @@ Stored Store(Platform& platform, const ui::Form& owner, RegistryRoot root, const
 }  // namespace
 
 std::string RaisedErrorMessage(const RaisedError& error) {
-    std::string number = (error.number < 0 ? "" : " ") + std::to_string(error.number);
+    std::string number = std::to_string(error.number);
+    if (error.number >= 0) number.insert(0, 1, ' ');
     return "ERROR #" + number + " : " + error.description + "\rPlease Exit and try again.";
 }
 

@@ -36,6 +36,17 @@ public:
     // Calls `found` with each record whose tail ends `line`, in record order.
     template <typename Found>
     void match(std::string_view line, Found&& found) const {
+        if (line.size() >= kEnding) {
+            // Nearly every line on a drive has no tail filed under its
+            // ending: one probe of the bitmap, then the short tails, if any.
+            const uint64_t last = endingOf(line);
+            const size_t slot = slotOf(last);
+            if (!used(slot)) {
+                for (const Short& s : short_)
+                    if ((last & s.mask) == s.word) found(tails_[static_cast<size_t>(s.position)].record);
+                return;
+            }
+        }
         const std::vector<int>& filed = line.size() >= kEnding ? filedUnder(endingOf(line)) : none_;
         if (short_.empty()) {
             // The usual case, and the one every listed path pays for.
