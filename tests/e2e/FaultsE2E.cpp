@@ -181,9 +181,16 @@ TEST_F(DeskFaults, ASlotsProgramStartsWithTheDefaultErrorModeInItsOwnFolderAndTh
     EXPECT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowA("QuarvelProbe", "Quarvel Probe")); }, 10s));
     EndProbes();
 
-    EXPECT_TRUE(MoveFileA(folder.c_str(), moved.c_str()))
-        << "the folder cannot be renamed once its program is closed (" << GetLastError()
-        << "): the desk holds it as its current directory";
+    // The ended probe's own hold on its folder goes a moment after the
+    // process: the rename is tried for a while; a desk that holds the
+    // folder as its current directory never lets it go.
+    DWORD error = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        if (MoveFileA(folder.c_str(), moved.c_str())) return true;
+        error = GetLastError();
+        return false;
+    }, 3s)) << "the folder cannot be renamed once its program is closed (" << error
+            << "): the desk holds it as its current directory";
     EXPECT_TRUE(desk.running());
 }
 
