@@ -134,10 +134,13 @@ HWND Renderer::windowOf(const ui::Form& form) const {
 }
 
 bool Renderer::handleDialogMessage(MSG& msg) {
-    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) lastInputKeyboard_ = true;
     if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.message != WM_MOUSEMOVE) ||
         msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN)
         lastInputKeyboard_ = false;
+    // The dialog navigation only acts on keys; every other message, the
+    // paints of a search among them, goes straight to its window.
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    lastInputKeyboard_ = true;
     if (!msg.hwnd) return false;
     HWND top = GetAncestor(msg.hwnd, GA_ROOT);
     FormWindow* window = nullptr;

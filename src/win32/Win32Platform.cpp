@@ -53,20 +53,26 @@ std::string FullPathOf(const std::string& name) {
 
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 
-// A program of the system by its full path, empty when the system directory
-// cannot be had.
-std::string SystemProgram(const char* name) {
-    char directory[MAX_PATH];
-    UINT length = GetSystemDirectoryA(directory, sizeof directory);
-    if (length == 0 || length >= sizeof directory) return {};
-    return std::string(directory, length) + '\\' + name;
-}
-
 bool IsProgramFile(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ending = path.substr(path.size() - 4);
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ending == ".exe" || ending == ".com";
+}
+
+// The shell's icon for a file, and whether it is the file's own. Only the
+// image list and the index are asked for: with SHGFI_EXETYPE among the flags
+// the call would return the file's executable type instead of the list. A
+// program file with no icon of its own gets a blank document page from
+// Wine's shell where Windows shows its generic program icon: the desk shows
+// the program icon on both.
+ShellIcon ShellIconOf(const std::string& path, bool& ownIcon) {
+    ownIcon = true;
+    SHFILEINFOA info{};
+    DWORD_PTR list = SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE);
+    if (list == 0) return {};
+    ownIcon = !IsProgramFile(path) || ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) > 0;
+    return {static_cast<std::uintptr_t>(list), info.iIcon};
 }
 
 // A wait's timeout for the time that remains, rounded up so that the wait
@@ -283,8 +289,9 @@ BatchRun Win32Platform::runBatch(const std::string& batchFile, const std::string
     // The interpreter by its full path: a bare name is looked for in the
     // current directory first, and that is the root of the drive being
     // listed, a stick's perhaps.
-    std::string interpreter = SystemProgram("cmd.exe");
-    if (interpreter.empty()) return BatchRun::NotStarted;
+    std::string system = systemDirectory();
+    if (system.empty()) return BatchRun::NotStarted;
+    std::string interpreter = system + "\\cmd.exe";
     // With /s the interpreter takes off the outer pair of quotes and runs the
     // rest as it stands, the quoted batch path included. Input comes from
     // nul, so a batch that asks for input cannot hang. With /u what dir
@@ -393,16 +400,9 @@ std::optional<RegistryValue> Win32Platform::queryRegistryValue(RegistryRoot root
 }
 
 ShellIcon Win32Platform::shellIcon(const std::string& path) {
-    // Only the image list and the index: with SHGFI_EXETYPE among the flags
-    // the call would return the file's executable type instead of the list.
-    SHFILEINFOA info{};
-    DWORD_PTR list = SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE);
-    if (list == 0) return {};
-    // A program file with no icon of its own: Windows shows its generic
-    // program icon, Wine's shell a blank document page. The desk shows the
-    // program icon on both.
-    ShellIcon icon{static_cast<std::uintptr_t>(list), info.iIcon};
-    if (IsProgramFile(path) && ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) == 0) GenericProgram(icon);
+    bool ownIcon = true;
+    ShellIcon icon = ShellIconOf(path, ownIcon);
+    if (!ownIcon) GenericProgram(icon);
     return icon;
 }
 
@@ -455,11 +455,8 @@ DWORD WINAPI LookUpIcons(void* parameter) {
     // The shell's file information expects COM on the thread that asks.
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     for (std::size_t i = 0; i < lookup->paths.size(); ++i) {
-        const std::string& path = lookup->paths[i];
-        SHFILEINFOA info{};
-        DWORD_PTR list = SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SHELLICONSIZE);
-        ShellIcon icon = list ? ShellIcon{static_cast<std::uintptr_t>(list), info.iIcon} : ShellIcon{};
-        bool own = !list || !IsProgramFile(path) || ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) > 0;
+        bool own = true;
+        ShellIcon icon = ShellIconOf(lookup->paths[i], own);
         auto* result = new IconResult{lookup, i, icon, own};
         if (!PostMessageA(lookup->window, kIconArrived, 0, reinterpret_cast<LPARAM>(result))) delete result;
     }
@@ -533,7 +530,7 @@ LRESULT CALLBACK Win32Platform::MessageWindowProc(HWND hwnd, UINT msg, WPARAM wp
 void Win32Platform::iconArrived(LPARAM lp) {
     std::unique_ptr<IconResult> result(reinterpret_cast<IconResult*>(lp));
     ShellIcon icon = result->icon;
-    if (!result->ownIcon && icon.imageList != 0) GenericProgram(icon);
+    if (!result->ownIcon) GenericProgram(icon);
     result->lookup->deliver(result->index, icon);
 }
 

@@ -83,15 +83,20 @@ bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll) {
     }
 }
 
+namespace {
+
+// A text of the ANSI code page, as the system reads the A calls' texts, in UTF-16.
+std::wstring Wide(const std::string& text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+}  // namespace
+
 Process Process::Start(const std::string& exe, const std::string& args, const std::string& cwd) {
-    // In the ANSI code page, as the system reads the A calls' texts.
-    auto wide = [](const std::string& text) {
-        int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
-        if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-        return out;
-    };
-    return Start(wide(exe), wide(args), wide(cwd));
+    return Start(Wide(exe), Wide(args), Wide(cwd));
 }
 
 Process::Process(Process&& other) noexcept
@@ -727,10 +732,7 @@ std::string StartUpLog() {
 }  // namespace
 
 Process StartDeskProcess(const std::string& exe, const std::string& directory) {
-    const std::string log = StartUpLog();
-    DeleteFileA(log.c_str());
-    SetEnvironmentVariableA("QUARVEL_STARTUP_LOG", log.c_str());
-    return Process::Start(exe, "", directory);
+    return StartDeskProcess(Wide(exe), Wide(directory));
 }
 
 bool AwaitStartUp(Millis timeout) {
@@ -746,13 +748,7 @@ bool AwaitStartUp(Millis timeout) {
 }
 
 std::string StartDeskInTray(Process& desk, HWND& form, const std::string& exe, const std::string& directory) {
-    desk = StartDeskProcess(exe, directory);
-    if (!desk.running()) return "CreateProcess failed: " + std::to_string(desk.startError());
-    form = WaitForWindow(desk.id(), "QuarvelForm", "Quar-vel", 30s);
-    if (!form) return desk.running() ? "no desk window" : "quarvel.exe ended";
-    if (!AwaitStartUp(30s)) return "start-up does not end";
-    if (IsWindowVisible(form)) return "the desk stays on the screen";
-    return "";
+    return StartDeskInTray(desk, form, Wide(exe), Wide(directory));
 }
 
 bool ShowFromTray(HWND form, Millis timeout) {
