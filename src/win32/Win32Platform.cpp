@@ -17,6 +17,7 @@
 
 #include "desk/Form1.h"
 #include "desk/Tray.h"
+#include "win32/AnsiText.h"
 #include "win32/Handle.h"
 #include "win32/ResourceIds.h"
 #include "win32/StartupMark.h"
@@ -110,22 +111,6 @@ std::optional<std::wstring> Widened(const std::string& text, UINT codePage) {
     return unicode;
 }
 
-// UTF-16 in a code page; nothing when a character has no counterpart there
-// (no best-fit guess: "Дмитрий" must not become "??????" or "Dmitrij").
-std::optional<std::string> Narrowed(const std::wstring& text, UINT codePage) {
-    if (text.empty()) return std::string();
-    int length = static_cast<int>(text.size());
-    BOOL lossy = FALSE;
-    BOOL* lossyFlag = codePage == CP_UTF8 ? nullptr : &lossy;
-    int bytes =
-        WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, lossyFlag);
-    if (bytes <= 0 || lossy) return std::nullopt;
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, result.data(), bytes, nullptr,
-                        lossyFlag);
-    return result;
-}
-
 }  // namespace
 
 Win32Platform::Win32Platform(Renderer& renderer) : renderer_(renderer), dpi_(ReadScreenDpi()) {
@@ -207,17 +192,7 @@ std::string Win32Platform::programDirectory() {
     }
     size_t slash = path.rfind(L'\\');
     if (slash == std::wstring::npos) return {};
-    std::wstring folder = path.substr(0, slash);
-    if (std::optional<std::string> ansi = Narrowed(folder, CP_ACP)) return *ansi;
-    // The short name is made of letters every code page has, where the
-    // volume keeps short names at all.
-    DWORD needed = GetShortPathNameW(folder.c_str(), nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring shortName(needed, L'\0');
-    DWORD length = GetShortPathNameW(folder.c_str(), shortName.data(), needed);
-    if (length == 0 || length >= needed) return {};
-    shortName.resize(length);
-    return Narrowed(shortName, CP_ACP).value_or(std::string());
+    return WholeAnsiPath(path.substr(0, slash)).value_or(std::string());
 }
 
 std::string Win32Platform::systemDirectory() {
