@@ -60,9 +60,8 @@ void Renderer::ControlWindow::DrawShellIcon(HDC dc, const ShellIcon& icon, int x
 }
 
 void Renderer::ControlWindow::buildImage(const ShellIcon& icon) {
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    int width = std::max<int>(client.right, 1), height = std::max<int>(client.bottom, 1);
+    RECT client = clientRect();
+    int width = std::max<int>(client.right - client.left, 1), height = std::max<int>(client.bottom - client.top, 1);
     WindowDc screen(nullptr);
     BitmapHandle bitmap(CreateCompatibleBitmap(screen.get(), width, height));
     MemoryDc memory(CreateCompatibleDC(screen.get()));
@@ -126,7 +125,7 @@ void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client) {
     drawDrawings(dc);
     // The focus mark as the system draws it on a button, once the keyboard
     // has been used in the form.
-    if (GetFocus() == hwnd && owner.focusCuesShown()) {
+    if (hasFocus() && owner.focusCuesShown()) {
         RECT focus = client;
         InflateRect(&focus, -2, -2);
         DrawFocusRect(dc, &focus);
@@ -136,6 +135,63 @@ void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client) {
 bool Renderer::ControlWindow::servesAsButton() const {
     auto* box = dynamic_cast<const ui::PictureBox*>(&control);
     return box && box->servesAsButton;
+}
+
+RECT Renderer::ControlWindow::clientRect() const {
+    RECT r{};
+    if (!group) {
+        GetClientRect(hwnd, &r);
+        return r;
+    }
+    r = cell;
+    if (auto* box = dynamic_cast<const ui::PictureBox*>(&control); box && box->border)
+        InflateRect(&r, -GetSystemMetrics(SM_CXBORDER), -GetSystemMetrics(SM_CYBORDER));
+    return r;
+}
+
+RECT Renderer::ControlWindow::screenRect() const {
+    RECT r{};
+    if (!group) {
+        GetWindowRect(hwnd, &r);
+        return r;
+    }
+    r = cell;
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool Renderer::ControlWindow::hasFocus() const {
+    return GetFocus() == hwnd && (!group || group->focused() == this);
+}
+
+void Renderer::ControlWindow::takeFocus() {
+    if (group)
+        group->focus(*this);
+    else
+        SetFocus(hwnd);
+}
+
+void Renderer::ControlWindow::invalidate(bool now) {
+    if (group) {
+        RedrawWindow(hwnd, &cell, nullptr, RDW_INVALIDATE | (now ? RDW_UPDATENOW : 0));
+        return;
+    }
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (now ? RDW_UPDATENOW : 0));
+}
+
+void Renderer::ControlWindow::drawInGroup(HDC dc) {
+    // A hidden box leaves the form's background showing.
+    if (!control.visible()) return;
+    auto* box = dynamic_cast<const ui::PictureBox*>(&control);
+    // The border as the system draws a window's.
+    if (box && box->border) FrameRect(dc, &cell, GetSysColorBrush(COLOR_WINDOWFRAME));
+    RECT inner = clientRect();
+    RECT local{0, 0, inner.right - inner.left, inner.bottom - inner.top};
+    int saved = SaveDC(dc);
+    SetViewportOrgEx(dc, inner.left, inner.top, nullptr);
+    IntersectClipRect(dc, 0, 0, local.right, local.bottom);
+    drawPictureBox(dc, local);
+    RestoreDC(dc, saved);
 }
 
 LRESULT Renderer::ControlWindow::buttonBoxKey(WPARAM key, LPARAM lp) {
@@ -160,26 +216,17 @@ LRESULT Renderer::ControlWindow::moveFocus(ui::NavigationKey key) {
     if (!control.onNavigate) return 0;
     std::function<ui::Control*(ui::NavigationKey)> navigate = control.onNavigate;
     if (ui::Control* to = navigate(key))
-        if (ControlWindow* target = owner.controlOf(*to)) SetFocus(target->hwnd);
+        if (ControlWindow* target = owner.controlOf(*to)) target->takeFocus();
     return 0;
 }
 
 void Renderer::ControlWindow::focusChanged(bool focused) {
-    InvalidateRect(hwnd, nullptr, FALSE);
+    invalidate();
     if (!focused) return owner.hideFocusTip();
-    // The group's one Tab stop moves along with the focus, so that Tab
-    // comes back to the slot left last.
-    for (HWND sibling = GetWindow(hwnd, GW_HWNDFIRST); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-        ControlWindow* other = owner.controlAt(sibling);
-        if (!other || other == this || other->control.tabGroup != control.tabGroup) continue;
-        LONG_PTR style = GetWindowLongPtrA(sibling, GWL_STYLE);
-        if (style & WS_TABSTOP) SetWindowLongPtrA(sibling, GWL_STYLE, style & ~WS_TABSTOP);
-    }
-    SetWindowLongPtrA(hwnd, GWL_STYLE, GetWindowLongPtrA(hwnd, GWL_STYLE) | WS_TABSTOP);
     // The mouse shows a tip where it rests; the keyboard's tip follows the focus.
     if (owner.focusCuesShown()) owner.showFocusTip(*this);
     // A screen reader reads out what took the focus.
-    NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, group ? childId : CHILDID_SELF);
 }
 
 void Renderer::ControlWindow::drawDrawings(HDC dc) {
@@ -213,8 +260,7 @@ void Renderer::ControlWindow::drawDrawings(HDC dc) {
 }
 
 ui::Control* Renderer::ControlWindow::controlAtScreen(POINT screen) const {
-    HWND under = WindowFromPoint(screen);
-    ControlWindow* c = under ? owner.controlAt(under) : nullptr;
+    ControlWindow* c = owner.controlAtScreen(screen);
     return c ? &c->control : nullptr;
 }
 
@@ -239,8 +285,7 @@ bool Renderer::ControlWindow::pressMayDrag(LPARAM lp) {
     POINT release{};
     GetCursorPos(&release);
     ScreenToClient(hwnd, &release);
-    RECT client{};
-    GetClientRect(hwnd, &client);
+    RECT client = clientRect();
     bool secondOfDouble = doubleClickPress_;
     doubleClickPress_ = false;
     if (!secondOfDouble && PtInRect(&client, release)) Run(control.onClick);
@@ -306,17 +351,6 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
             }
             case WM_KEYDOWN:
                 return buttonBoxKey(wp, lp);
-            case WM_SETFOCUS:
-            case WM_KILLFOCUS:
-                focusChanged(msg == WM_SETFOCUS);
-                return 0;
-            case WM_GETOBJECT:
-                if (static_cast<LONG>(lp) == OBJID_CLIENT) return AccessibleSlot(hwnd, wp);
-                break;
-            case kPressSlotMessage:
-                // The default action a screen reader asked for, run once its call has returned.
-                Run(control.onClick);
-                return 0;
             default:
                 break;
         }
@@ -343,7 +377,7 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             doubleClickPress_ = msg == WM_LBUTTONDBLCLK;
-            if (servesAsButton()) SetFocus(hwnd);
+            if (servesAsButton()) takeFocus();
             if (pressMayDrag(lp)) return 0;
             SetCapture(hwnd);
             return 0;
@@ -352,8 +386,7 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
             doubleClickPress_ = false;
             if (GetCapture() == hwnd) ReleaseCapture();
             POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            RECT client{};
-            GetClientRect(hwnd, &client);
+            RECT client = clientRect();
             // A release without a press counts too: what matters is where it lands.
             if (!secondOfDouble && PtInRect(&client, at)) Run(control.onClick);
             return 0;

@@ -151,7 +151,9 @@ void Renderer::FormWindow::revokeDrops() {
 
 ui::Control* Renderer::FormWindow::dropTargetAt(POINT client) const {
     HWND child = ChildWindowFromPointEx(hwnd, client, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
-    ControlWindow* c = child && child != hwnd ? controlAt(child) : nullptr;
+    if (!child || child == hwnd) return nullptr;
+    MapWindowPoints(hwnd, child, &client, 1);
+    ControlWindow* c = controlIn(child, client);
     return c && c->control.onFilesDropped ? &c->control : nullptr;
 }
 

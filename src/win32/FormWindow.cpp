@@ -47,6 +47,12 @@ std::vector<DWORD> GroupStyles(const std::vector<ui::Control*>& order) {
     return styles;
 }
 
+// Picture boxes that serve as buttons are drawn by one window per Tab group.
+bool IsGroupedBox(const ui::Control& c) {
+    auto* box = dynamic_cast<const ui::PictureBox*>(&c);
+    return box && box->servesAsButton;
+}
+
 bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 std::string WindowText(HWND hwnd) {
@@ -217,8 +223,67 @@ void Renderer::FormWindow::createControls() {
                                [](const ui::Control* c) { return ControlIdBase(c->kind()) == 0; }),
                 order.end());
     std::vector<DWORD> groups = GroupStyles(order);
-    for (size_t i = 0; i < order.size(); ++i)
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (IsGroupedBox(*order[i])) {
+            // A group's boxes follow each other in the order; its window
+            // takes the place of the first. A box of no Tab group is a group alone.
+            std::vector<ui::Control*> members{order[i]};
+            int group = order[i]->tabGroup;
+            for (size_t j = i + 1; group != 0 && j < order.size() && IsGroupedBox(*order[j]) &&
+                                   order[j]->tabGroup == group;
+                 ++j)
+                members.push_back(order[j]);
+            createGroup(members, groups[i]);
+            i += members.size() - 1;
+            continue;
+        }
         createControl(*order[i], ControlIdBase(order[i]->kind()) + order[i]->number(), groups[i]);
+    }
+}
+
+RECT Renderer::FormWindow::designedRect(const ui::Control& c) const {
+    const ui::Rect& place = c.place();
+    int left = renderer.toPixelsX(place.left), top = renderer.toPixelsY(place.top);
+    int width = renderer.toPixelsX(place.width), height = renderer.toPixelsY(place.height);
+    if (auto* box = dynamic_cast<const ui::PictureBox*>(&c);
+        box && box->autoSize && c.picture().kind != ui::Picture::Kind::None) {
+        // Every picture a box shows is an icon at its standard size.
+        int edge = box->border ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
+        width = height = kIconSize + edge;
+    }
+    return {left, top, left + width, top + height};
+}
+
+void Renderer::FormWindow::createGroup(const std::vector<ui::Control*>& members, DWORD groupStyle) {
+    RECT bounds{};
+    for (const ui::Control* c : members) {
+        RECT r = designedRect(*c);
+        UnionRect(&bounds, &bounds, &r);
+    }
+    std::vector<ControlWindow*> boxes;
+    for (ui::Control* c : members) {
+        auto window = std::make_unique<ControlWindow>(*this, *c);
+        window->cell = designedRect(*c);
+        OffsetRect(&window->cell, -bounds.left, -bounds.top);
+        window->childId = static_cast<int>(boxes.size()) + 1;
+        boxes.push_back(window.get());
+        byControl_[c] = window.get();
+        controls_.push_back(std::move(window));
+    }
+    auto group = std::make_unique<GroupWindow>(*this, boxes);
+    for (ControlWindow* box : boxes) box->group = group.get();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | groupStyle;
+    HWND window = CreateWindowExA(0, kBoxGroupClass, "", style, bounds.left, bounds.top, bounds.right - bounds.left,
+                                  bounds.bottom - bounds.top, hwnd,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBoxGroupIdBase + members.front()->tabGroup)),
+                                  renderer.instance_, group.get());
+    if (!window) throw SystemError("CreateWindowEx for a group of boxes");
+    for (ControlWindow* box : boxes) {
+        box->hwnd = window;
+        box->loadPicture();
+        addTool(*box);
+    }
+    groups_.push_back(std::move(group));
 }
 
 void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyle) {
@@ -226,27 +291,18 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     if (!made.windowClass) return;
     made.style |= groupStyle;
     auto window = std::make_unique<ControlWindow>(*this, c);
-    std::string text = c.caption();
-    // A slot's window text is its name, for screen readers and for anybody
-    // else who asks the window what it is.
-    if (c.kind() == ui::ControlKind::PictureBox) text = c.takesFocus() ? c.tooltip() : std::string();
+    std::string text = c.kind() == ui::ControlKind::PictureBox ? std::string() : c.caption();
     if (auto* box = dynamic_cast<ui::TextBox*>(&c)) text = box->text();
 
-    const ui::Rect& place = c.place();
-    int width = renderer.toPixelsX(place.width), height = renderer.toPixelsY(place.height);
-    if (auto* box = dynamic_cast<ui::PictureBox*>(&c);
-        box && box->autoSize && c.picture().kind != ui::Picture::Kind::None) {
-        // Every picture a box shows is an icon at its standard size.
-        int edge = box->border ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
-        width = height = kIconSize + edge;
-    }
+    RECT place = designedRect(c);
+    int width = place.right - place.left, height = place.bottom - place.top;
     if (auto* label = dynamic_cast<ui::Label*>(&c); label && label->autoSize) {
         ui::Size extent = renderer.textExtent(c, c.caption());
         width = renderer.toPixelsX(static_cast<int>(extent.width));
         height = renderer.toPixelsY(static_cast<int>(extent.height));
     }
     HWND child = CreateWindowExA(made.exStyle, made.windowClass, text.c_str(), made.style,
-                                 renderer.toPixelsX(place.left), renderer.toPixelsY(place.top), width, height, hwnd,
+                                 place.left, place.top, width, height, hwnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), renderer.instance_,
                                  window.get());
     if (!child) throw SystemError("CreateWindowEx for a control");
@@ -265,27 +321,33 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     addTool(*added);
 }
 
-namespace {
-TOOLINFOA ToolFor(HWND form, HWND child, const std::string& text) {
+TOOLINFOA Renderer::FormWindow::toolOf(const ControlWindow& c) const {
     TOOLINFOA tool{};
     tool.cbSize = sizeof tool;
+    tool.lpszText = const_cast<char*>(c.control.tooltip().c_str());
+    if (c.group) {
+        // A grouped box is a place in its group's window, known by its child id.
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = c.hwnd;
+        tool.uId = static_cast<UINT_PTR>(c.childId);
+        tool.rect = c.cell;
+        return tool;
+    }
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = form;
-    tool.uId = reinterpret_cast<UINT_PTR>(child);
-    tool.lpszText = const_cast<char*>(text.c_str());
+    tool.hwnd = hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(c.hwnd);
     return tool;
 }
-}  // namespace
 
 void Renderer::FormWindow::addTool(ControlWindow& c) {
     // Every control gets its tool, even with no text yet, so that setting a
     // tooltip later is only an update.
-    TOOLINFOA tool = ToolFor(hwnd, c.hwnd, c.control.tooltip());
+    TOOLINFOA tool = toolOf(c);
     SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Renderer::FormWindow::updateTool(ControlWindow& c) {
-    TOOLINFOA tool = ToolFor(hwnd, c.hwnd, c.control.tooltip());
+    TOOLINFOA tool = toolOf(c);
     SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
@@ -300,7 +362,7 @@ void Renderer::FormWindow::focusInitial() {
     focusCues_ = renderer.lastInputWasKeyboard();
     SendMessageA(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(focusCues_ ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS), 0);
     ui::Control* wanted = form.InitialFocus();
-    if (ControlWindow* c = wanted ? controlOf(*wanted) : nullptr) SetFocus(c->hwnd);
+    if (ControlWindow* c = wanted ? controlOf(*wanted) : nullptr) c->takeFocus();
 }
 
 void Renderer::FormWindow::keyboardUsed() {
@@ -308,7 +370,7 @@ void Renderer::FormWindow::keyboardUsed() {
     focusCues_ = true;
     HWND focus = GetFocus();
     if (ControlWindow* c = focus ? controlAt(focus) : nullptr) {
-        InvalidateRect(c->hwnd, nullptr, FALSE);
+        c->invalidate();
         if (c->servesAsButton()) showFocusTip(*c);
     }
 }
@@ -324,8 +386,7 @@ void Renderer::FormWindow::showFocusTip(ControlWindow& c) {
     tool.lpszText = const_cast<char*>(text.c_str());
     if (!focusTipShown_) SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     else SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-    RECT r{};
-    GetWindowRect(c.hwnd, &r);
+    RECT r = c.screenRect();
     SendMessageA(tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(r.left, r.bottom + 2));
     SendMessageA(tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
     focusTipShown_ = true;
@@ -385,7 +446,23 @@ Renderer::ControlWindow* Renderer::FormWindow::controlOf(const ui::Control& cont
 
 Renderer::ControlWindow* Renderer::FormWindow::controlAt(HWND child) const {
     auto it = byWindow_.find(child);
-    return it == byWindow_.end() ? nullptr : it->second;
+    if (it != byWindow_.end()) return it->second;
+    for (const auto& group : groups_)
+        if (group->hwnd == child) return group->focused();
+    return nullptr;
+}
+
+Renderer::ControlWindow* Renderer::FormWindow::controlIn(HWND child, POINT client) const {
+    for (const auto& group : groups_)
+        if (group->hwnd == child) return group->boxAt(client);
+    return controlAt(child);
+}
+
+Renderer::ControlWindow* Renderer::FormWindow::controlAtScreen(POINT screen) const {
+    HWND under = WindowFromPoint(screen);
+    if (!under) return nullptr;
+    ScreenToClient(under, &screen);
+    return controlIn(under, screen);
 }
 
 void Renderer::FormWindow::applyVisible() {

@@ -108,6 +108,11 @@ void Renderer::registerClasses() {
     box.lpszClassName = kPictureBoxClass;
     registerClass(box);
 
+    WNDCLASSEXA group = box;
+    group.lpfnWndProc = BoxGroupProc;
+    group.lpszClassName = kBoxGroupClass;
+    registerClass(group);
+
     classesRegistered_ = true;
 }
 
@@ -271,18 +276,26 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             break;
         case ui::Prop::Tooltip:
             c->owner.updateTool(*c);
-            if (control.kind() == ui::ControlKind::PictureBox && control.takesFocus())
-                SetWindowTextA(c->hwnd, control.tooltip().c_str());
+            // A screen reader that shows the box reads its new name.
+            if (c->group) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, c->hwnd, OBJID_CLIENT, c->childId);
             break;
         case ui::Prop::Enabled:
+            if (c->group) {
+                c->invalidate();
+                break;
+            }
             EnableWindow(c->hwnd, control.enabled());
             break;
         case ui::Prop::Visible:
+            if (c->group) {
+                c->invalidate();
+                break;
+            }
             ShowWindow(c->hwnd, control.visible() ? SW_SHOWNA : SW_HIDE);
             break;
         case ui::Prop::Picture:
             c->loadPicture();
-            InvalidateRect(c->hwnd, nullptr, TRUE);
+            c->invalidate();
             break;
         case ui::Prop::Text:
             if (auto* box = dynamic_cast<ui::TextBox*>(&control)) {
@@ -293,7 +306,10 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             break;
         case ui::Prop::Drawing:
             // Painted by the next refresh, or whenever the system gets round to it.
-            InvalidateRect(c->hwnd, nullptr, FALSE);
+            if (c->group)
+                c->invalidate();
+            else
+                InvalidateRect(c->hwnd, nullptr, FALSE);
             break;
         case ui::Prop::Value:
             c->showValue();
@@ -302,8 +318,7 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
 }
 
 void Renderer::refresh(ui::Control& control) {
-    if (ControlWindow* c = find(control))
-        RedrawWindow(c->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    if (ControlWindow* c = find(control)) c->invalidate(true);
 }
 
 void Renderer::bringToFront(ui::Form& form) {
@@ -333,7 +348,8 @@ int Renderer::outerHeight(const ui::Form& form) {
 ui::Size Renderer::innerSize(const ui::Control& control) {
     RECT inner{};
     if (ControlWindow* c = find(control); c && c->hwnd) {
-        GetClientRect(c->hwnd, &inner);
+        inner = c->clientRect();
+        OffsetRect(&inner, -inner.left, -inner.top);
     } else {
         // No window yet: the designed size less the border its window will have.
         const ui::Rect& place = control.place();

@@ -73,8 +73,10 @@ public:
 private:
     class FormWindow;
     class ControlWindow;
+    class GroupWindow;
     friend class FormWindow;
     friend class ControlWindow;
+    friend class GroupWindow;
 
     // Counts the window procedures on the stack, so that a form unloaded by
     // one of its own handlers is freed only once that handler has returned.
@@ -91,6 +93,7 @@ private:
 
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK BoxGroupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK TextBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                         DWORD_PTR data);
 

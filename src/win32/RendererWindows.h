@@ -14,6 +14,7 @@
 
 #include "win32/Renderer.h"
 
+#include <commctrl.h>
 #include <ole2.h>
 #include <shellapi.h>
 
@@ -23,6 +24,9 @@ namespace detail {
 
 inline constexpr char kFormClass[] = "QuarvelForm";
 inline constexpr char kPictureBoxClass[] = "QuarvelPictureBox";
+inline constexpr char kBoxGroupClass[] = "QuarvelBoxGroup";
+// The window of a group of picture boxes: this base plus the group's number.
+inline constexpr int kBoxGroupIdBase = 7000;
 
 // Menu commands are numbered apart from the controls' ids.
 inline constexpr int kMenuIdBase = 10000;
@@ -79,17 +83,40 @@ struct ControlClass {
 ControlClass ClassOf(const ui::Control& c);
 
 // A picture box that serves as a button is pressed by this message too,
-// posted to it: a screen reader's default action.
-inline constexpr UINT kPressSlotMessage = WM_APP;
+// posted to its group's window with the box's child id: a screen reader's
+// default action.
+inline constexpr UINT kPressBoxMessage = WM_APP;
 // Files dropped through OLE are handed to the form by this message, posted
 // to its window, once the drop's source has had its answer (WM_APP + 1 is
 // the tray's).
 inline constexpr UINT kFilesDroppedMessage = WM_APP + 2;
 
-// What a screen reader learns of a slot, as the answer to WM_GETOBJECT: its
-// name, which is its window text (its tooltip: the program's name or
-// "Empty"), and the role of a push button.
-LRESULT AccessibleSlot(HWND hwnd, WPARAM wp);
+// What the window of a group of boxes tells of them, by child id (1 on).
+class BoxGroupView {
+public:
+    virtual long count() const = 0;
+    // The box's name, its tooltip: a slot's program, or "Empty".
+    virtual std::string name(long id) const = 0;
+    virtual RECT screenRect(long id) const = 0;
+    virtual bool visible(long id) const = 0;
+    virtual bool enabled(long id) const = 0;
+    // The box with the focus, 0 when the group has none.
+    virtual long focusedId() const = 0;
+    virtual void focus(long id) = 0;
+    // The visible box under a point of the screen, 0 for none.
+    virtual long idAt(POINT screen) const = 0;
+
+protected:
+    ~BoxGroupView() = default;
+};
+
+// The view of a group's window; nullptr once the window is gone.
+BoxGroupView* BoxGroupOfWindow(HWND hwnd);
+
+// What a screen reader learns of a group of boxes, as the group window's
+// answer to WM_GETOBJECT: each box a push button, a child of the group's
+// object, named and placed as the view tells.
+LRESULT AccessibleGroup(HWND hwnd, WPARAM wp);
 
 }  // namespace detail
 
@@ -113,14 +140,32 @@ public:
     }
 
     LRESULT pictureBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void focusChanged(bool focused);
     LRESULT textBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
     // A picture box that serves as a button: pressed by Enter and Space,
     // the arrows, Home and End moving the focus as its group lies.
     bool servesAsButton() const;
 
+    // Where the control draws, in the client coordinates of `hwnd`: its
+    // window's client area, or a grouped box's place inside its border.
+    RECT clientRect() const;
+    RECT screenRect() const;
+    bool hasFocus() const;
+    void takeFocus();
+    // Has the control drawn anew, at once when `now`.
+    void invalidate(bool now = false);
+    // Draws a grouped box, border included, into its group's buffer.
+    void drawInGroup(HDC dc);
+
     FormWindow& owner;
     ui::Control& control;
+    // A grouped box has no window of its own: `hwnd` is its group's.
     HWND hwnd = nullptr;
+    GroupWindow* group = nullptr;
+    // A grouped box's place in the group window, border included, and its
+    // id among the group's children (1 on) for tooltips and screen readers.
+    RECT cell{};
+    int childId = 0;
     // Set while the program itself changes a text box, so that the change
     // is not reported back as typing.
     bool settingText = false;
@@ -135,7 +180,6 @@ private:
     ui::Control* controlAtScreen(POINT screen) const;
     LRESULT buttonBoxKey(WPARAM key, LPARAM lp);
     LRESULT moveFocus(ui::NavigationKey key);
-    void focusChanged(bool focused);
     void paintPictureBox(HDC dc);
     void drawPictureBox(HDC dc, const RECT& client);
     void drawDrawings(HDC dc);
@@ -156,6 +200,52 @@ private:
     bool dragging_ = false;
     // A drag ended by Esc: the release that follows is no click either.
     bool releaseEndsNothing_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// One window for a group of picture boxes that serve as buttons and share a
+// Tab group: the desk's 82 slots. Each box is drawn, hit and focused inside
+// it; a window apiece would cost the system a paint, a frame and an erase
+// per box at every show, most of the desk's first show under Wine.
+
+class Renderer::GroupWindow final : public detail::BoxGroupView {
+public:
+    GroupWindow(FormWindow& owner, std::vector<ControlWindow*> boxes) : owner(owner), boxes_(std::move(boxes)) {}
+
+    long count() const override { return static_cast<long>(boxes_.size()); }
+    std::string name(long id) const override;
+    RECT screenRect(long id) const override;
+    bool visible(long id) const override;
+    bool enabled(long id) const override;
+    long focusedId() const override;
+    void focus(long id) override;
+    long idAt(POINT screen) const override;
+
+    LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
+    const std::vector<ControlWindow*>& boxes() const { return boxes_; }
+    // The box with this child id (1 on), nullptr for none.
+    ControlWindow* box(long childId) const;
+    // The visible box at a point of the group's client area, if any.
+    ControlWindow* boxAt(POINT client) const;
+    // The box that has, or had last, the focus within the group.
+    ControlWindow* focused() const { return focused_; }
+    void focus(ControlWindow& box);
+
+    FormWindow& owner;
+    HWND hwnd = nullptr;
+
+private:
+    // The box that mouse and keys go to now: the one dragged or pressed,
+    // else the one with the focus.
+    ControlWindow* active() const;
+    void paint(HDC dc, const RECT& dirty);
+    void draw(HDC dc, const RECT& dirty);
+
+    std::vector<ControlWindow*> boxes_;
+    ControlWindow* focused_ = nullptr;
+    ControlWindow* pressed_ = nullptr;
+    BitmapHandle buffer_;
+    SIZE bufferSize_{};
 };
 
 // ---------------------------------------------------------------------------
@@ -201,7 +291,15 @@ public:
     void runQueuedDrops();
     void onDropFiles(HDROP drop);
     ControlWindow* controlOf(const ui::Control& control) const;
+    // The control of a child window; for a group's window, the box within
+    // it that has the focus.
     ControlWindow* controlAt(HWND child) const;
+    // The control at a point of a child window's client area, a grouped box
+    // included; and the one under a point of the screen.
+    ControlWindow* controlIn(HWND child, POINT client) const;
+    ControlWindow* controlAtScreen(POINT screen) const;
+    HBRUSH backBrush();
+    void paint(HDC dc);
 
     Renderer& renderer;
     ui::Form& form;
@@ -216,9 +314,11 @@ private:
     void createTooltip();
     void createControls();
     void createControl(ui::Control& c, int id, DWORD groupStyle);
+    void createGroup(const std::vector<ui::Control*>& members, DWORD groupStyle);
+    // A control's place in the client area as designed, in pixels.
+    RECT designedRect(const ui::Control& c) const;
+    TOOLINFOA toolOf(const ControlWindow& c) const;
     void addTool(ControlWindow& c);
-    HBRUSH backBrush();
-    void paint(HDC dc);
     void onSize(WPARAM kind);
     void onMove();
     void onCommand(WPARAM wp, LPARAM lp);
@@ -245,6 +345,7 @@ private:
     COLORREF brushColor_ = 0;
     std::vector<std::pair<const ui::Menu*, MenuHandle>> popups_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
+    std::vector<std::unique_ptr<GroupWindow>> groups_;
     std::unordered_map<HWND, ControlWindow*> byWindow_;
     std::unordered_map<const ui::Control*, ControlWindow*> byControl_;
 };

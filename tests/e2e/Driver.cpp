@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -347,7 +348,11 @@ int ScreenDpi() {
 
 int TwipsToPixels(int twips) { return MulDiv(twips, ScreenDpi(), 1440); }
 
-std::optional<std::string> TooltipText(HWND form, HWND tool) {
+namespace {
+
+// The text of the tool (`window`, `id`) of a tooltip owned by `form`'s
+// top-level window; see TooltipText.
+std::optional<std::string> ToolText(HWND form, HWND window, UINT_PTR id, UINT flags) {
     // A pop-up is owned by a top-level window, so the tooltip of a child
     // window's tools is owned by the child's top-level window.
     TooltipSearch search{GetAncestor(form, GA_ROOT), 0, {}};
@@ -370,9 +375,9 @@ std::optional<std::string> TooltipText(HWND form, HWND tool) {
 
     TOOLINFOA info{};
     info.cbSize = sizeof info;
-    info.uFlags = TTF_IDISHWND;
-    info.hwnd = form;
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.uFlags = flags;
+    info.hwnd = window;
+    info.uId = id;
     auto ask = [&](HWND tooltip, UINT message, WPARAM wp) {
         DWORD_PTR result = 0;
         return WriteProcessMemory(process.get(), remote, &info, sizeof info, nullptr) &&
@@ -400,6 +405,99 @@ std::optional<std::string> TooltipText(HWND form, HWND tool) {
     if (!ReadProcessMemory(process.get(), remoteText, text.data(), text.size(), nullptr)) return std::nullopt;
     text.resize(text.find('\0'));
     return text;
+}
+
+// The accessible object of the desk's slot group, through which a screen
+// reader sees each slot as child n; released with the object.
+class SlotsObject {
+public:
+    explicit SlotsObject(HWND form) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        HWND group = SlotGroup(form);
+        if (group &&
+            FAILED(AccessibleObjectFromWindow(group, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&object_))))
+            object_ = nullptr;
+    }
+    SlotsObject(const SlotsObject&) = delete;
+    SlotsObject& operator=(const SlotsObject&) = delete;
+    ~SlotsObject() {
+        if (object_) object_->Release();
+    }
+    IAccessible* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    IAccessible* object_ = nullptr;
+};
+
+VARIANT ChildVariant(long id) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::string> TooltipText(HWND form, HWND tool) {
+    return ToolText(form, form, reinterpret_cast<UINT_PTR>(tool), TTF_IDISHWND);
+}
+
+HWND SlotGroup(HWND form) { return Child(form, kSlotGroupId); }
+
+RECT SlotOnScreen(HWND form, int n) {
+    SlotsObject slots(form);
+    long left = 0, top = 0, width = 0, height = 0;
+    if (!slots || slots->accLocation(&left, &top, &width, &height, ChildVariant(n)) != S_OK) return {};
+    return {left, top, left + width, top + height};
+}
+
+RECT SlotPictureOnScreen(HWND form, int n) {
+    RECT r = SlotOnScreen(form, n);
+    if (!IsRectEmpty(&r)) InflateRect(&r, -GetSystemMetrics(SM_CXBORDER), -GetSystemMetrics(SM_CYBORDER));
+    return r;
+}
+
+POINT SlotCentre(HWND form, int n) {
+    RECT r = SlotOnScreen(form, n);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool PostSlotClick(HWND form, int n) {
+    HWND group = SlotGroup(form);
+    POINT at = SlotCentre(form, n);
+    if (!group || !ScreenToClient(group, &at) || (at.x == 0 && at.y == 0)) return false;
+    LPARAM where = MAKELPARAM(at.x, at.y);
+    return PostMessageA(group, WM_LBUTTONDOWN, MK_LBUTTON, where) && PostMessageA(group, WM_LBUTTONUP, 0, where);
+}
+
+std::optional<std::string> SlotName(HWND form, int n) {
+    SlotsObject slots(form);
+    BSTR name = nullptr;
+    if (!slots || slots->get_accName(ChildVariant(n), &name) != S_OK || !name) return std::nullopt;
+    int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), length, nullptr, nullptr);
+    SysFreeString(name);
+    text.resize(text.find('\0'));
+    return text;
+}
+
+int FocusedSlot(HWND form) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &thread) || thread.hwndFocus != SlotGroup(form))
+        return 0;
+    SlotsObject slots(form);
+    VARIANT focus;
+    VariantInit(&focus);
+    if (!slots || slots->get_accFocus(&focus) != S_OK || focus.vt != VT_I4) return 0;
+    return static_cast<int>(focus.lVal);
+}
+
+std::optional<std::string> SlotTooltip(HWND form, int n) {
+    return ToolText(form, SlotGroup(form), static_cast<UINT_PTR>(n), 0);
 }
 
 std::optional<ConsoleRun> RunConsole(const std::string& commandLine, Millis timeout) {
@@ -599,10 +697,15 @@ std::optional<Image> CaptureScreen(const RECT& area) {
 
 std::string AwaitPainted(HWND window, COLORREF background, const std::function<bool(HDC)>& paint,
                          Millis timeout) {
+    return AwaitPainted([window] { return ClientOnScreen(window); }, window, background, paint, timeout);
+}
+
+std::string AwaitPainted(const std::function<RECT()>& area, HWND window, COLORREF background,
+                         const std::function<bool(HDC)>& paint, Millis timeout) {
     std::string wrong;
     WaitUntil(
         [&] {
-            RECT client = ClientOnScreen(window);
+            RECT client = area();
             POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
             if (WindowFromPoint(centre) != window) {
                 wrong = "the window is covered";

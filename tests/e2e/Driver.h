@@ -116,6 +116,27 @@ int CheckState(HWND button);
 bool PostCheckClick(HWND button);
 // A left click on a picture box, pressed and released inside it.
 bool PostPictureClick(HWND box);
+
+// The desk's 82 slots are drawn by one window, their group's. Inside it a
+// slot is known by its number, as a screen reader knows it: slot n is child
+// n of the group's accessible object, and its tooltip is the group's tool n.
+constexpr int kSlotGroupId = 7001;
+HWND SlotGroup(HWND form);
+// Where slot n is drawn on the screen, border included, as a screen reader
+// learns it; an empty rectangle when the desk does not say.
+RECT SlotOnScreen(HWND form, int n);
+// The part inside the slot's border, where its picture shows.
+RECT SlotPictureOnScreen(HWND form, int n);
+POINT SlotCentre(HWND form, int n);
+// A left click on slot n, pressed and released in its middle.
+bool PostSlotClick(HWND form, int n);
+// Slot n's name as a screen reader reads it out.
+std::optional<std::string> SlotName(HWND form, int n);
+// The slot that has the keyboard focus, as a screen reader learns it; 0
+// when the focus is not on a slot.
+int FocusedSlot(HWND form);
+// The text of slot n's tooltip.
+std::optional<std::string> SlotTooltip(HWND form, int n);
 // Key presses, down and up, into the thread of `window`: what a menu that is
 // open there reads.
 bool PostKeys(HWND window, std::initializer_list<WORD> keys);
@@ -234,6 +255,10 @@ std::optional<Image> CaptureScreen(const RECT& area);
 // the bare background would tell nothing.
 std::string AwaitPainted(HWND window, COLORREF background, const std::function<bool(HDC)>& paint,
                          Millis timeout);
+// The same for an area of the screen that `window` shows, asked anew at
+// each look (a slot's place inside its group's window).
+std::string AwaitPainted(const std::function<RECT()>& area, HWND window, COLORREF background,
+                         const std::function<bool(HDC)>& paint, Millis timeout);
 // A 24-bit BMP file of the image.
 bool SaveBmp(const Image& image, const std::string& path);
 // A BMP file of what the screen shows of the window, frame included.

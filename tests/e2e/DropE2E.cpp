@@ -101,12 +101,6 @@ private:
     bool posted_ = false;
 };
 
-// The centre of a child window, in its parent's client coordinates.
-POINT CentreIn(HWND child) {
-    RECT r = RectInParent(child);
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 POINT CentreOnScreen(HWND window) {
     RECT r = ClientOnScreen(window);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -193,19 +187,27 @@ protected:
         ASSERT_TRUE(CopyFileA(probe.c_str(), path.c_str(), FALSE)) << path << ": " << GetLastError();
         made.push_back(path);
     }
-    HWND Slot(int n) { return Child(form, PictureId(n)); }
+    // Where the mouse lets go over slot n: its middle, on the screen and in
+    // the desk's client area.
+    POINT SlotAt(int n) { return SlotCentre(form, n); }
+    POINT SlotInForm(int n) {
+        POINT at = SlotCentre(form, n);
+        ScreenToClient(form, &at);
+        return at;
+    }
     bool TablesAre() {
         return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
     }
-    // What a slot says of itself: the tooltip the mouse shows, and the window
-    // text a screen reader reads out as its name.
+    // What a slot says of itself: the tooltip the mouse shows, and the name
+    // a screen reader reads out.
     std::string Says(int n) {
-        return TooltipText(form, Slot(n)).value_or("(no tooltip)") + " | " + Text(Slot(n));
+        return SlotTooltip(form, n).value_or("(no tooltip)") + " | " + SlotName(form, n).value_or("(no name)");
     }
     static std::string Both(const std::string& name) { return name + " | " + name; }
     // Empty once the slot shows the shell icon of `path` over its blue.
     std::string AwaitIcon(int n, const std::string& path) {
-        return AwaitPainted(Slot(n), kSlotBlue, [path](HDC dc) { return DrawShellIcon(dc, path); }, 5s);
+        return AwaitPainted([this, n] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue,
+                            [path](HDC dc) { return DrawShellIcon(dc, path); }, 5s);
     }
     // The message box the desk shows next, once it is up.
     HWND AwaitBox() { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 15s); }
@@ -228,7 +230,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
 
     {
         SCOPED_TRACE("a program file onto an empty slot");
-        PostedDrop drop(form, CentreIn(Slot(20)), {probe});
+        PostedDrop drop(form, SlotInForm(20), {probe});
         ASSERT_TRUE(drop.posted());
         paths[20] = probe;
         names[20] = "probe.exe";
@@ -238,7 +240,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     }
     {
         SCOPED_TRACE("a shortcut: its program, under the shortcut's name");
-        PostedDrop drop(form, CentreIn(Slot(21)), {shortcut});
+        PostedDrop drop(form, SlotInForm(21), {shortcut});
         ASSERT_TRUE(drop.posted());
         paths[21] = probe;
         names[21] = "Probe Tool";
@@ -249,7 +251,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     {
         SCOPED_TRACE("onto a filled slot: asked first, No keeps it, Yes replaces it");
         for (bool yes : {false, true}) {
-            PostedDrop drop(form, CentreIn(Slot(5)), {shortcut});
+            PostedDrop drop(form, SlotInForm(5), {shortcut});
             ASSERT_TRUE(drop.posted());
             HWND box = AwaitBox();
             ASSERT_NE(box, nullptr) << "no question";
@@ -268,7 +270,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     }
     {
         SCOPED_TRACE("a document is refused with a message");
-        PostedDrop drop(form, CentreIn(Slot(22)), {readme});
+        PostedDrop drop(form, SlotInForm(22), {readme});
         ASSERT_TRUE(drop.posted());
         HWND box = AwaitBox();
         ASSERT_NE(box, nullptr) << "no message";
@@ -366,7 +368,7 @@ TEST_F(DeskDrops, AProgramDraggedFromAnotherProgramReachesTheSlotThroughOle) {
     // The drag runs in this thread; the mouse is moved from another one.
     SourceWindow files;
     ASSERT_NE(files.get(), nullptr);
-    POINT from = CentreOnScreen(files.get()), to = CentreOnScreen(Slot(30));
+    POINT from = CentreOnScreen(files.get()), to = SlotAt(30);
     MouseTo(from);
     MouseButton(true);
     SourceWindow::Pump(200);
@@ -406,7 +408,7 @@ TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
 
     {
         SCOPED_TRACE("slot 3 dragged onto slot 4");
-        DragWithMouse(CentreOnScreen(Slot(3)), CentreOnScreen(Slot(4)));
+        DragWithMouse(SlotAt(3), SlotAt(4));
         std::swap(paths[3], paths[4]);
         std::swap(names[3], names[4]);
         EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
@@ -419,7 +421,7 @@ TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
     }
     {
         SCOPED_TRACE("Esc during the drag");
-        DragWithMouse(CentreOnScreen(Slot(3)), CentreOnScreen(Slot(4)), [] { Key(VK_ESCAPE); });
+        DragWithMouse(SlotAt(3), SlotAt(4), [] { Key(VK_ESCAPE); });
         Sleep(500);
         EXPECT_TRUE(TablesAre());
         EXPECT_TRUE(IsWindowVisible(form)) << "Esc sent the desk to the tray";
@@ -429,14 +431,14 @@ TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
         SCOPED_TRACE("let go outside the grid");
         RECT frame = ClientOnScreen(form);
         POINT grey{frame.left + TwipsToPixels(200), frame.top + TwipsToPixels(3600)};
-        DragWithMouse(CentreOnScreen(Slot(3)), grey);
+        DragWithMouse(SlotAt(3), grey);
         Sleep(500);
         EXPECT_TRUE(TablesAre());
         EXPECT_EQ(Says(3), Both("Note Pad"));
     }
     {
         SCOPED_TRACE("a press that moves less than the drag distance is a click");
-        POINT at = CentreOnScreen(Slot(3));
+        POINT at = SlotAt(3);
         MouseTo(at);
         MouseButton(true);
         MouseTo({at.x + 2, at.y + 1});
@@ -451,7 +453,7 @@ TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
     {
         SCOPED_TRACE("in normal mode a press is only a click");
         EXPECT_EQ(Text(Child(form, LabelId(2))), "NORM");
-        DragWithMouse(CentreOnScreen(Slot(3)), CentreOnScreen(Slot(4)));
+        DragWithMouse(SlotAt(3), SlotAt(4));
         Sleep(2500);  // a click would have started its program by now
         EXPECT_TRUE(TablesAre());
         EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "the drag started a program";
@@ -468,7 +470,7 @@ TEST_F(DeskDrops, AProgramWhoseVersionFolderChangedIsFoundAndStartedAfterYes) {
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_FALSE(FileExists(oldPath));
 
-    ASSERT_TRUE(PostPictureClick(Slot(10)));
+    ASSERT_TRUE(PostSlotClick(form, 10));
     HWND box = AwaitBox();
     ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
     EXPECT_EQ(MessageBoxText(box), "Zyloph was not found at " + oldPath + ". Use " + newPath + " instead?");

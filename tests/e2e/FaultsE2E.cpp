@@ -165,7 +165,7 @@ TEST_F(DeskFaults, ASlotsProgramStartsWithTheDefaultErrorModeInItsOwnFolderAndTh
     names[1] = "Own Folder";
     ASSERT_NO_FATAL_FAILURE(StartDesk(paths, names));
 
-    ASSERT_TRUE(PostPictureClick(Child(form, PictureId(1))));
+    ASSERT_TRUE(PostSlotClick(form, 1));
     std::vector<ProbeStart> starts;
     ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
     ASSERT_EQ(starts.size(), 1u);

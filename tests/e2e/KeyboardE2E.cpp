@@ -59,6 +59,16 @@ std::string VoiceShown(HWND sound) {
     return view;
 }
 
+// Where the keyboard's focus is: a window, or a slot inside the slots' group.
+struct Focused {
+    HWND window = nullptr;
+    int slot = 0;
+    Focused() = default;
+    Focused(HWND window, int slot = 0) : window(window), slot(slot) {}
+    bool operator==(const Focused& other) const { return window == other.window && slot == other.slot; }
+    bool operator!=(const Focused& other) const { return !(*this == other); }
+};
+
 // What a screen reader is told when the focus moves.
 struct FocusEvent {
     HWND window;
@@ -87,16 +97,16 @@ public:
     }
     bool hooked() const { return hook_ != nullptr; }
 
-    // The first event for `window` since the last wait, once there is one;
-    // nothing after `timeout`.
-    std::optional<FocusEvent> awaitFor(HWND window, Millis timeout) {
+    // The first event for `window`, child `child`, since the last wait,
+    // once there is one; nothing after `timeout`.
+    std::optional<FocusEvent> awaitFor(HWND window, LONG child, Millis timeout) {
         std::optional<FocusEvent> found;
         WaitUntil(
             [&] {
                 MSG msg;
                 while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
                 for (const FocusEvent& e : events_) {
-                    if (e.window != window) continue;
+                    if (e.window != window || e.child != child) continue;
                     found = e;
                     break;
                 }
@@ -127,26 +137,26 @@ struct Accessible {
         if (object) object->Release();
     }
 
-    static VARIANT Self() {
-        VARIANT self;
-        VariantInit(&self);
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        return self;
+    static VARIANT Child(LONG id = CHILDID_SELF) {
+        VARIANT child;
+        VariantInit(&child);
+        child.vt = VT_I4;
+        child.lVal = id;
+        return child;
     }
-    std::string name() const {
+    std::string name(LONG child = CHILDID_SELF) const {
         BSTR text = nullptr;
-        if (!object || FAILED(object->get_accName(Self(), &text)) || !text) return "(no name)";
+        if (!object || FAILED(object->get_accName(Child(child), &text)) || !text) return "(no name)";
         int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
         std::string out(n > 0 ? n - 1 : 0, '\0');
         WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
         SysFreeString(text);
         return out;
     }
-    LONG role() const {
+    LONG role(LONG child = CHILDID_SELF) const {
         VARIANT role;
         VariantInit(&role);
-        if (!object || FAILED(object->get_accRole(Self(), &role)) || role.vt != VT_I4) return -1;
+        if (!object || FAILED(object->get_accRole(Child(child), &role)) || role.vt != VT_I4) return -1;
         return role.lVal;
     }
 };
@@ -187,28 +197,29 @@ protected:
         ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
     }
 
-    HWND Slot(int n) const { return Child(form, PictureId(n)); }
-    HWND Focus() const { return FocusIn(form); }
-
-    // The focused window as a person would name it.
-    std::string Describe(HWND window) const {
-        if (!window) return "nothing";
-        int id = GetDlgCtrlID(window);
-        if (GetParent(window) == form && id > PictureId(0) && id <= PictureId(kSlots))
-            return "slot " + std::to_string(id - PictureId(0));
-        return "[" + ClassName(window) + "] \"" + Text(window) + "\"";
+    Focused Slot(int n) const { return {SlotGroup(form), n}; }
+    Focused Focus() const {
+        HWND window = FocusIn(form);
+        return {window, window && window == SlotGroup(form) ? FocusedSlot(form) : 0};
     }
 
-    ::testing::AssertionResult FocusBecomes(HWND expected, Millis timeout = 5s) const {
+    // Where the focus is, as a person would name it.
+    std::string Describe(const Focused& at) const {
+        if (!at.window) return "nothing";
+        if (at.window == SlotGroup(form)) return at.slot ? "slot " + std::to_string(at.slot) : "the slots, none of them";
+        return "[" + ClassName(at.window) + "] \"" + Text(at.window) + "\"";
+    }
+
+    ::testing::AssertionResult FocusBecomes(const Focused& expected, Millis timeout = 5s) const {
         // A window not yet made must not pass for the focus that no window has.
-        if (!expected) return ::testing::AssertionFailure() << "the window that should have the focus is not there";
+        if (!expected.window) return ::testing::AssertionFailure() << "the window that should have the focus is not there";
         if (WaitUntil([&] { return Focus() == expected; }, timeout)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the focus is on " << Describe(Focus()) << ", not on "
                                              << Describe(expected);
     }
     // A key that must leave the focus where it is: it is given the time a
     // move takes, and the next move starts from where it left the focus.
-    ::testing::AssertionResult FocusStays(HWND expected) const {
+    ::testing::AssertionResult FocusStays(const Focused& expected) const {
         if (WaitUntil([&] { return Focus() != expected; }, 500ms))
             return ::testing::AssertionFailure() << "the focus moved to " << Describe(Focus()) << " from "
                                                  << Describe(expected);
@@ -237,7 +248,7 @@ protected:
         WaitUntil(
             [&] {
                 std::optional<Tip> tip = ShownTip();
-                RECT slot = WindowRect(Slot(n));
+                RECT slot = SlotOnScreen(form, n);
                 if (!tip) wrong = "no tooltip";
                 else if (tip->text != text) wrong = "the tooltip reads \"" + tip->text + "\"";
                 else if (tip->place.top < slot.bottom || tip->place.top > slot.bottom + 20 ||
@@ -412,8 +423,8 @@ TEST_F(Keyboard, ArrowsFollowTheGridTabReturnsToTheLastFocusedSlotTheHotkeyToThe
         SCOPED_TRACE("Tab out of the slots, Shift+Tab back");
         ASSERT_TRUE(PressKeys({VK_TAB}));
         ASSERT_TRUE(WaitUntil([&] { return Focus() != Slot(at); }, 5s)) << "Tab leaves the focus on slot " << at;
-        HWND left = Focus();
-        EXPECT_EQ(GetParent(left), form) << "Tab leaves the desk: " << Describe(left);
+        Focused left = Focus();
+        EXPECT_EQ(GetParent(left.window), form) << "Tab leaves the desk: " << Describe(left);
         EXPECT_EQ(Describe(left).rfind("slot ", 0), std::string::npos) << "Tab moves on to another slot: "
                                                                           << Describe(left);
         ASSERT_TRUE(PressKeys({VK_SHIFT, VK_TAB}));
@@ -455,14 +466,22 @@ TEST_F(Keyboard, AScreenReaderHearsEachSlotByNameAsAButtonAndPressesIt) {
         SCOPED_TRACE("the focus moved to slot " + std::to_string(h.slot));
         ASSERT_TRUE(PressKeys({h.key}));
         ASSERT_TRUE(FocusBecomes(Slot(h.slot)));
-        std::optional<FocusEvent> event = events.awaitFor(Slot(h.slot), 5s);
+        std::optional<FocusEvent> event = events.awaitFor(SlotGroup(form), h.slot, 5s);
         ASSERT_TRUE(event.has_value()) << "no focus event for the slot";
         EXPECT_EQ(event->object, OBJID_CLIENT);
-        EXPECT_EQ(event->child, CHILDID_SELF);
-        Accessible slot(event->window);
-        ASSERT_EQ(slot.got, S_OK) << "AccessibleObjectFromWindow: 0x" << std::hex << slot.got;
-        EXPECT_EQ(slot.name(), h.name);
-        EXPECT_EQ(slot.role(), ROLE_SYSTEM_PUSHBUTTON);
+        Accessible slots(event->window);
+        ASSERT_EQ(slots.got, S_OK) << "AccessibleObjectFromWindow: 0x" << std::hex << slots.got;
+        EXPECT_EQ(slots.name(h.slot), h.name);
+        EXPECT_EQ(slots.role(h.slot), ROLE_SYSTEM_PUSHBUTTON);
+        long count = 0;
+        EXPECT_EQ(slots.object->get_accChildCount(&count), S_OK);
+        EXPECT_EQ(count, kSlots);
+        // What the reader's hand finds under the mouse is the same slot.
+        POINT centre = SlotCentre(form, h.slot);
+        VARIANT hit;
+        VariantInit(&hit);
+        EXPECT_EQ(slots.object->accHitTest(centre.x, centre.y, &hit), S_OK);
+        EXPECT_EQ(hit.vt == VT_I4 ? hit.lVal : -1, h.slot);
     }
     {
         SCOPED_TRACE("a button keeps the system's object, named by its caption");
@@ -472,9 +491,9 @@ TEST_F(Keyboard, AScreenReaderHearsEachSlotByNameAsAButtonAndPressesIt) {
     }
     {
         SCOPED_TRACE("the filled slot's default action");
-        Accessible slot(Slot(5));
-        ASSERT_EQ(slot.got, S_OK);
-        EXPECT_EQ(slot.object->accDoDefaultAction(Accessible::Self()), S_OK);
+        Accessible slots(SlotGroup(form));
+        ASSERT_EQ(slots.got, S_OK);
+        EXPECT_EQ(slots.object->accDoDefaultAction(Accessible::Child(5)), S_OK);
         std::vector<ProbeStart> starts;
         ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s))
             << "the default action starts nothing";
@@ -499,7 +518,7 @@ TEST_F(Keyboard, SoundControlFromTheKeyboardItsArrowsAndEscKeepTheFiles) {
         std::vector<std::string> passed;
         int slotsPassed = 0;
         for (int i = 0; i < 40 && Focus() != button; ++i) {
-            HWND from = Focus();
+            Focused from = Focus();
             ASSERT_TRUE(PressKeys({VK_TAB}));
             ASSERT_TRUE(WaitUntil([&] { return Focus() != from; }, 5s)) << "Tab leaves the focus on " << Describe(from);
             passed.push_back(Describe(Focus()));
@@ -507,7 +526,7 @@ TEST_F(Keyboard, SoundControlFromTheKeyboardItsArrowsAndEscKeepTheFiles) {
         }
         std::string route;
         for (const std::string& p : passed) route += "\n  " + p;
-        ASSERT_EQ(Focus(), button) << "Tab does not reach Sound Settings:" << route;
+        ASSERT_TRUE(Focus() == button) << "Tab does not reach Sound Settings:" << route;
         EXPECT_LE(slotsPassed, 1) << "Tab walks through the slots one by one:" << route;
         ASSERT_TRUE(PressKeys({VK_RETURN}));
         sound = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Sound Control", 10s);

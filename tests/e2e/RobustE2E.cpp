@@ -239,10 +239,10 @@ TEST_F(DeskRobust, AKilledWriteLeavesTheOldTableOrTheNewAndTheNextStartClearsUp)
     EXPECT_EQ(Stored("ipath.dat"), left);
     for (int n = 1; n <= kSlots; ++n) {
         SCOPED_TRACE("slot " + std::to_string(n));
-        HWND slot = Child(form, PictureId(n));
-        ASSERT_NE(slot, nullptr);
         const std::string& path = kept[n];
-        EXPECT_EQ(AwaitPainted(slot, kBlueOfASlot, [&](HDC dc) { return DrawShellIcon(dc, path); }, 5s), "");
+        EXPECT_EQ(AwaitPainted([&] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kBlueOfASlot,
+                               [&](HDC dc) { return DrawShellIcon(dc, path); }, 5s),
+                  "");
     }
     std::vector<std::string> temporaries = FilesMatching(installDir + R"(\*.new)");
     if (FileExists(installDir.substr(0, 2) + R"(\_ap.dat.new)")) temporaries.push_back(R"(\_ap.dat.new)");
@@ -273,13 +273,12 @@ TEST_F(DeskRobust, FilesThatCannotBeWrittenAreSaidOnceAndTheDeskGoesOnWithWhatIt
                                       " cannot be saved. Quarvel goes on with what it has, but changes to it are "
                                       "not kept.");
     ASSERT_NO_FATAL_FAILURE(BringUp());
-    HWND slot1 = Child(form, PictureId(1));
-    EXPECT_EQ(TooltipText(form, slot1), "Notepad");
+    EXPECT_EQ(SlotTooltip(form, 1), "Notepad");
 
     // Edit mode cannot be recorded, so it is not shown, and slot 1 still
     // starts its program; neither says the same thing again.
     ASSERT_TRUE(PostButtonClick(Child(form, CommandId(15))));
-    ASSERT_TRUE(PostPictureClick(slot1));
+    ASSERT_TRUE(PostSlotClick(form, 1));
     std::vector<ProbeStart> starts;
     EXPECT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
     EXPECT_EQ(Text(Child(form, LabelId(2))), "NORM");
@@ -310,7 +309,7 @@ TEST_F(DeskRobust, AClickThatCannotReadAFileNamesItAndOpensNothing) {
         ASSERT_TRUE(lock.held()) << GetLastError();
         ASSERT_FALSE(Stored(c.file)) << "the lock does not stop a read";
 
-        ASSERT_TRUE(PostPictureClick(Child(form, PictureId(c.slot))));
+        ASSERT_TRUE(PostSlotClick(form, c.slot));
         EXPECT_EQ(AnswerMessage(10s), InInstall(c.file) + " cannot be read; the slot was not opened.");
         // Long enough for the launch pause of a click that went on.
         EXPECT_FALSE(SomethingOpensWithin(3s));
@@ -327,14 +326,13 @@ TEST_F(DeskRobust, AddAnIconKeepsToItsSlotWhileAnotherSlotsProgramStarts) {
     paths[1] = probe;
     names[1] = "Notepad";
     ASSERT_NO_FATAL_FAILURE(StartDesk(paths, names));
-    HWND slot1 = Child(form, PictureId(1));
 
-    ASSERT_TRUE(PostPictureClick(Child(form, PictureId(2))));
+    ASSERT_TRUE(PostSlotClick(form, 2));
     HWND add = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Add an Icon", 10s);
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(WaitUntil([&] { return Text(Child(add, TextId(1))) == "2"; }, 5s));
 
-    ASSERT_TRUE(PostPictureClick(slot1));
+    ASSERT_TRUE(PostSlotClick(form, 1));
     std::vector<ProbeStart> starts;
     ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
     EXPECT_EQ(starts[0].cmdline, Quote(probe));
@@ -345,7 +343,7 @@ TEST_F(DeskRobust, AddAnIconKeepsToItsSlotWhileAnotherSlotsProgramStarts) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(add); }, 5s)) << "Close leaves the dialog open";
     EXPECT_EQ(Stored("iprog.dat"), TableFile(names));
     EXPECT_EQ(Stored("ipath.dat"), TableFile(paths));
-    EXPECT_EQ(TooltipText(form, slot1), "Notepad");
+    EXPECT_EQ(SlotTooltip(form, 1), "Notepad");
     EXPECT_EQ(ReadProbeLog(probeLog).size(), 1u);
 }
 

@@ -492,19 +492,16 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         << "the search window comes up again";
     EXPECT_TRUE(TrayIconExists(form, kTrayId));
     ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
-    std::array<HWND, kSlots + 1> slots{};
-    for (int n = 1; n <= kSlots; ++n) {
-        slots[n] = Child(form, PictureId(n));
-        ASSERT_NE(slots[n], nullptr) << n;
-        EXPECT_EQ(TooltipText(form, slots[n]), names[n].empty() ? "Empty" : names[n]) << "slot " << n;
-    }
+    ASSERT_NE(SlotGroup(form), nullptr);
+    for (int n = 1; n <= kSlots; ++n)
+        EXPECT_EQ(SlotTooltip(form, n), names[n].empty() ? "Empty" : names[n]) << "slot " << n;
     Sleep(1500);
     GetWindowRect(form, &window);
     std::optional<Image> shot = CaptureScreen(window);
     ASSERT_TRUE(shot.has_value());
     for (int n = 1; n <= kSlots; ++n) {
         SCOPED_TRACE("pixels of slot " + std::to_string(n));
-        RECT client = ClientOnScreen(slots[n]);
+        RECT client = SlotPictureOnScreen(form, n);
         bool drawn = true;
         Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue, [&](HDC dc) {
             drawn = paths[n].empty() ? DrawIconFile(dc, InInstall("icone.ico")) : DrawShellIcon(dc, paths[n]);

@@ -52,37 +52,10 @@ protected:
         return [path](HDC dc) { return DrawShellIcon(dc, path); };
     }
 
-    // Empty once the slot shows `look` with nothing in front of it; after a
+    // Empty once slot `n` shows `look` with nothing in front of it; after a
     // few seconds, what is wrong instead.
-    std::string AwaitLook(HWND slot, const Look& look) {
-        std::string wrong;
-        WaitUntil(
-            [&] {
-                RECT client = ClientOnScreen(slot);
-                POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-                if (WindowFromPoint(centre) != slot) {
-                    wrong = "the slot is covered";
-                    return false;
-                }
-                bool drawn = false;
-                Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue,
-                                         [&](HDC dc) { drawn = look(dc); });
-                std::optional<Image> shot = CaptureScreen(client);
-                if (!drawn || !shot) {
-                    wrong = "the expected look cannot be drawn, or the screen cannot be read";
-                    return false;
-                }
-                // A look of the bare blue would tell nothing.
-                if (std::all_of(expected.pixels.begin(), expected.pixels.end(),
-                                [](COLORREF c) { return c == kSlotBlue; })) {
-                    wrong = "the expected look is bare";
-                    return false;
-                }
-                wrong = Difference(*shot, client.left, client.top, expected);
-                return wrong.empty();
-            },
-            5s);
-        return wrong;
+    std::string AwaitLook(int n, const Look& look) {
+        return AwaitPainted([&] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue, look, 5s);
     }
 };
 
@@ -118,13 +91,12 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     HWND label2 = Child(form, LabelId(2));
     HWND label4 = Child(form, LabelId(4));
-    HWND slot = Child(form, PictureId(kSlot));
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(AwaitLook(slot, EmptyLook()), "");
+    ASSERT_NE(SlotGroup(form), nullptr);
+    EXPECT_EQ(AwaitLook(kSlot, EmptyLook()), "");
 
     {
         SCOPED_TRACE("an empty slot clicked: Add an Icon");
-        ASSERT_TRUE(PostPictureClick(slot));
+        ASSERT_TRUE(PostSlotClick(form, kSlot));
         HWND add = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Add an Icon", 10s);
         ASSERT_NE(add, nullptr);
         EXPECT_TRUE(WaitUntil([&] { return Text(Child(add, TextId(1))) == "20"; }, 5s))
@@ -142,7 +114,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         paths[kSlot] = probe;
         EXPECT_TRUE(WaitUntil([&] { return Stored("ipath.dat") == TableFile(paths); }, 5s));
         EXPECT_EQ(Text(Child(add, TextId(2))), probe);
-        EXPECT_EQ(AwaitLook(slot, IconOf(probe)), "");
+        EXPECT_EQ(AwaitLook(kSlot, IconOf(probe)), "");
         EXPECT_TRUE(SaveWindowShot(add, outDir + R"(\addicon.bmp)"));
         EXPECT_EQ(Stored("iprog.dat"), TableFile(names)) << "Browse names the slot";
 
@@ -151,7 +123,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         names[kSlot] = "probe.exe";
         EXPECT_EQ(Stored("iprog.dat"), TableFile(names));
         EXPECT_EQ(Stored("ipath.dat"), TableFile(paths));
-        EXPECT_EQ(TooltipText(form, slot), "probe.exe");
+        EXPECT_EQ(SlotTooltip(form, kSlot), "probe.exe");
     }
     {
         // What a person sees of a desk with a few slots filled.
@@ -160,7 +132,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     {
         SCOPED_TRACE("the filled slot clicked: its program starts");
         auto clicked = Clock::now();
-        ASSERT_TRUE(PostPictureClick(slot));
+        ASSERT_TRUE(PostSlotClick(form, kSlot));
         std::vector<ProbeStart> starts;
         ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s, 10ms))
             << "the probe does not start";
@@ -185,7 +157,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         EXPECT_EQ(Text(label4), "CLICK ICON TO EDIT");
         EXPECT_EQ(Stored("settings.dat"), SlotState(kSlot, 1));
 
-        ASSERT_TRUE(PostPictureClick(Child(form, PictureId(kGoneSlot))));
+        ASSERT_TRUE(PostSlotClick(form, kGoneSlot));
         // After the crash, its pause and the spoken error.
         HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 15s);
         ASSERT_NE(box, nullptr) << "no message about the vanished program";
@@ -197,7 +169,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     }
     {
         SCOPED_TRACE("the filled slot clicked in edit mode: Edit an Icon, Delete, Close");
-        ASSERT_TRUE(PostPictureClick(slot));
+        ASSERT_TRUE(PostSlotClick(form, kSlot));
         HWND edit = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Edit an Icon", 10s);
         ASSERT_NE(edit, nullptr);
         EXPECT_TRUE(WaitUntil([&] { return Text(Child(edit, TextId(1))) == "20"; }, 5s));
@@ -215,17 +187,17 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         EXPECT_TRUE(WaitUntil(
             [&] { return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names); }, 5s))
             << "Delete leaves the slot's lines";
-        EXPECT_TRUE(WaitUntil([&] { return TooltipText(form, slot) == "Empty"; }, 5s))
-            << "the tooltip reads " << TooltipText(form, slot).value_or("nothing");
+        EXPECT_TRUE(WaitUntil([&] { return SlotTooltip(form, kSlot) == "Empty"; }, 5s))
+            << "the tooltip reads " << SlotTooltip(form, kSlot).value_or("nothing");
         EXPECT_EQ(Text(Child(edit, TextId(2))), "");
         EXPECT_EQ(Text(Child(edit, TextId(3))), "");
         EXPECT_TRUE(IsWindowVisible(edit)) << "Delete closes the dialog";
-        EXPECT_EQ(AwaitLook(slot, EmptyLook()), "");
+        EXPECT_EQ(AwaitLook(kSlot, EmptyLook()), "");
 
         ASSERT_TRUE(PostButtonClick(Child(edit, CommandId(3))));
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(edit); }, 5s)) << "Close leaves the dialog open";
         // Close stores the emptied name, and the slot's tooltip with it.
-        EXPECT_EQ(TooltipText(form, slot), "");
+        EXPECT_EQ(SlotTooltip(form, kSlot), "");
         EXPECT_EQ(Stored("ipath.dat"), TableFile(paths));
         EXPECT_EQ(Stored("iprog.dat"), TableFile(names));
     }

@@ -104,21 +104,21 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
 
     // What a person sees once the desk is brought back from the tray.
     ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
-    std::array<HWND, kSlots + 1> slot{};
+    ASSERT_NE(SlotGroup(form), nullptr);
+    EXPECT_EQ(ClassName(SlotGroup(form)), "QuarvelBoxGroup");
     for (int n = 1; n <= kSlots; ++n) {
         SCOPED_TRACE("slot " + std::to_string(n));
-        slot[n] = Child(form, PictureId(n));
-        ASSERT_NE(slot[n], nullptr);
-        EXPECT_EQ(ClassName(slot[n]), "QuarvelPictureBox");
-
         POINT corner = SlotCorner(n);
-        RECT r = RectInParent(slot[n]);
+        RECT r = SlotOnScreen(form, n);
+        MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
         EXPECT_NEAR(r.left, TwipsToPixels(corner.x), 1);
         EXPECT_NEAR(r.top, TwipsToPixels(corner.y), 1);
         EXPECT_NEAR(r.right - r.left, TwipsToPixels(615), 1);
         EXPECT_NEAR(r.bottom - r.top, TwipsToPixels(495), 1);
 
-        EXPECT_EQ(TooltipText(form, slot[n]), names[n].empty() ? "Empty" : names[n]);
+        const std::string name = names[n].empty() ? "Empty" : names[n];
+        EXPECT_EQ(SlotTooltip(form, n), name);
+        EXPECT_EQ(SlotName(form, n), name);
     }
 
     Sleep(1500);
@@ -136,7 +136,7 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
     // is gone, and the desk icon (the same image as icone.ico) when empty.
     for (int n = 1; n <= kSlots; ++n) {
         SCOPED_TRACE("pixels of slot " + std::to_string(n));
-        RECT client = ClientOnScreen(slot[n]);
+        RECT client = SlotPictureOnScreen(form, n);
         bool drawn = true;
         Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue, [&](HDC dc) {
             drawn = paths[n].empty() ? DrawIconFile(dc, InInstall("icone.ico")) : DrawShellIcon(dc, paths[n]);

@@ -347,10 +347,10 @@ TEST_F(WhereUsersLive, ADeskInAFolderBeyondTheAnsiCodePageReadsItsOwnFiles) {
     ASSERT_EQ(StartDeskInTray(desk, form, beyondAnsi + L"\\quarvel.exe", beyondAnsi), "") << Said();
     EXPECT_EQ(AwaitMessageBox(0ms), nullptr) << Said();
     ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
-    EXPECT_EQ(TooltipText(form, Child(form, PictureId(9))), names[9]);
-    EXPECT_EQ(TooltipText(form, Child(form, PictureId(10))), "Empty");
+    EXPECT_EQ(SlotTooltip(form, 9), names[9]);
+    EXPECT_EQ(SlotTooltip(form, 10), "Empty");
 
-    ASSERT_TRUE(PostPictureClick(Child(form, PictureId(9))));
+    ASSERT_TRUE(PostSlotClick(form, 9));
     ASSERT_TRUE(WaitUntil([&] { return !ReadProbeLog(probeLog).empty() || AwaitMessageBox(0ms); }, 20s))
         << "the slot starts nothing";
     std::vector<ProbeStart> starts = ReadProbeLog(probeLog);
@@ -510,7 +510,7 @@ TEST_F(WhereUsersLive, ProgramsPlantedBesideASlotsProgramAreNeverStartedForTheSy
     auto starts = [&] { return ReadProbeLog(probeLog); };
     {
         SCOPED_TRACE("the slot's program");
-        ASSERT_TRUE(PostPictureClick(Child(form, PictureId(5))));
+        ASSERT_TRUE(PostSlotClick(form, 5));
         ASSERT_TRUE(WaitUntil([&] { return !starts().empty(); }, 20s)) << "the slot starts nothing" << Said();
         EXPECT_EQ(starts()[0].cmdline, '"' + tool + '"');
         EXPECT_EQ(starts()[0].cwd, folder);

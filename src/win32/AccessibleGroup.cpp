@@ -1,7 +1,7 @@
-// A slot as a screen reader sees it: a push button named as its program.
-// The system's own object for a window of our picture-box class would call
-// it a plain client area with no name; this one answers what a reader asks
-// of a button, and leaves where it sits among its neighbours to the system's.
+// The desk's slots as a screen reader sees them: the group's window is a
+// client area whose children, one per box, are push buttons named as their
+// programs. The system's own object knows nothing of boxes drawn inside one
+// window; it is asked only for the group's own place among its neighbours.
 
 #include <oleacc.h>
 
@@ -14,7 +14,6 @@ namespace quarvel::win32::detail {
 namespace {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
-
 // The accessibility libraries are loaded when a reader first asks: linked
 // in, they would cost every start of the desk their loading time.
 struct Accessibility {
@@ -46,21 +45,25 @@ BSTR Bstr(const wchar_t* text) { return Libraries().sysAllocString(text); }
 
 void Empty(VARIANT* v) { v->vt = VT_EMPTY; }
 
-// The slot's name lives in its window text, kept equal to its tooltip, so an
-// object that a reader holds on to always tells the slot as it is now.
-std::wstring NameOf(HWND hwnd) {
-    int length = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    int got = GetWindowTextW(hwnd, text.data(), length + 1);
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return text;
+void SetId(VARIANT* v, long id) {
+    v->vt = VT_I4;
+    v->lVal = id;
 }
 
-class SlotAccessible final : public IAccessible {
+// Box names are in the ANSI code page, as the tables hold them.
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+class GroupAccessible final : public IAccessible {
 public:
-    SlotAccessible(HWND hwnd, IAccessible* standard) : hwnd_(hwnd), standard_(standard) {}
-    SlotAccessible(const SlotAccessible&) = delete;
-    SlotAccessible& operator=(const SlotAccessible&) = delete;
+    GroupAccessible(HWND hwnd, IAccessible* standard) : hwnd_(hwnd), standard_(standard) {}
+    GroupAccessible(const GroupAccessible&) = delete;
+    GroupAccessible& operator=(const GroupAccessible&) = delete;
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -101,20 +104,22 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
         if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
+        BoxGroupView* view = View();
+        *count = view ? view->count() : 0;
+        return view ? S_OK : CO_E_OBJNOTCONNECTED;
     }
-    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch** child) override {
-        if (!child) return E_POINTER;
-        *child = nullptr;
-        return E_INVALIDARG;
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        // Each box is a simple element of this object, with no object of its own.
+        return IsBox(child) ? S_FALSE : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         if (!name) return E_POINTER;
         *name = nullptr;
-        if (!IsSelf(child)) return E_INVALIDARG;
-        if (!IsWindow(hwnd_)) return CO_E_OBJNOTCONNECTED;
-        *name = Bstr(NameOf(hwnd_).c_str());
+        if (IsSelf(child)) return standard_ ? standard_->get_accName(child, name) : S_FALSE;
+        if (!IsBox(child)) return E_INVALIDARG;
+        *name = Bstr(Wide(View()->name(child.lVal)).c_str());
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override { return Nothing(child, value); }
@@ -122,22 +127,26 @@ public:
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (!role) return E_POINTER;
         Empty(role);
-        if (!IsSelf(child)) return E_INVALIDARG;
-        role->vt = VT_I4;
-        role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+        if (IsSelf(child)) {
+            SetId(role, ROLE_SYSTEM_CLIENT);
+            return S_OK;
+        }
+        if (!IsBox(child)) return E_INVALIDARG;
+        SetId(role, ROLE_SYSTEM_PUSHBUTTON);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (!state) return E_POINTER;
         Empty(state);
-        if (!IsSelf(child)) return E_INVALIDARG;
-        if (!IsWindow(hwnd_)) return CO_E_OBJNOTCONNECTED;
+        if (IsSelf(child)) return standard_ ? standard_->get_accState(child, state) : S_FALSE;
+        if (!IsBox(child)) return E_INVALIDARG;
+        BoxGroupView* view = View();
+        long id = child.lVal;
         long flags = STATE_SYSTEM_FOCUSABLE;
-        if (GetFocus() == hwnd_) flags |= STATE_SYSTEM_FOCUSED;
-        if (!IsWindowVisible(hwnd_)) flags |= STATE_SYSTEM_INVISIBLE;
-        if (!IsWindowEnabled(hwnd_)) flags |= STATE_SYSTEM_UNAVAILABLE;
-        state->vt = VT_I4;
-        state->lVal = flags;
+        if (view->focusedId() == id) flags |= STATE_SYSTEM_FOCUSED;
+        if (!view->visible(id)) flags |= STATE_SYSTEM_INVISIBLE;
+        if (!view->enabled(id)) flags |= STATE_SYSTEM_UNAVAILABLE;
+        SetId(state, flags);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override { return Nothing(child, help); }
@@ -152,9 +161,10 @@ public:
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (!focus) return E_POINTER;
         Empty(focus);
-        if (GetFocus() != hwnd_) return S_FALSE;
-        focus->vt = VT_I4;
-        focus->lVal = CHILDID_SELF;
+        BoxGroupView* view = View();
+        if (!view || GetFocus() != hwnd_) return S_FALSE;
+        long id = view->focusedId();
+        SetId(focus, id ? id : CHILDID_SELF);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
@@ -165,20 +175,22 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
         if (!action) return E_POINTER;
         *action = nullptr;
-        if (!IsSelf(child)) return E_INVALIDARG;
+        if (IsSelf(child)) return S_FALSE;
+        if (!IsBox(child)) return E_INVALIDARG;
         *action = Bstr(L"Press");
         return *action ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
-        if (!IsSelf(child)) return E_INVALIDARG;
-        if (flags & SELFLAG_TAKEFOCUS) SetFocus(hwnd_);
+        if (IsSelf(child)) return standard_ ? standard_->accSelect(flags, child) : S_FALSE;
+        if (!IsBox(child)) return E_INVALIDARG;
+        if (flags & SELFLAG_TAKEFOCUS) View()->focus(child.lVal);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
         if (!left || !top || !width || !height) return E_POINTER;
-        if (!IsSelf(child)) return E_INVALIDARG;
-        RECT r{};
-        if (!GetWindowRect(hwnd_, &r)) return CO_E_OBJNOTCONNECTED;
+        if (IsSelf(child)) return standard_ ? standard_->accLocation(left, top, width, height, child) : S_FALSE;
+        if (!IsBox(child)) return E_INVALIDARG;
+        RECT r = View()->screenRect(child.lVal);
         *left = r.left;
         *top = r.top;
         *width = r.right - r.left;
@@ -188,35 +200,58 @@ public:
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
         if (!end) return E_POINTER;
         Empty(end);
-        return standard_ ? standard_->accNavigate(direction, start, end) : S_FALSE;
+        BoxGroupView* view = View();
+        if (!view) return CO_E_OBJNOTCONNECTED;
+        long count = view->count();
+        if (IsSelf(start)) {
+            if (direction == NAVDIR_FIRSTCHILD || direction == NAVDIR_LASTCHILD) {
+                if (count == 0) return S_FALSE;
+                SetId(end, direction == NAVDIR_FIRSTCHILD ? 1 : count);
+                return S_OK;
+            }
+            return standard_ ? standard_->accNavigate(direction, start, end) : S_FALSE;
+        }
+        if (!IsBox(start)) return E_INVALIDARG;
+        long to = direction == NAVDIR_NEXT ? start.lVal + 1 : direction == NAVDIR_PREVIOUS ? start.lVal - 1 : 0;
+        if (to < 1 || to > count) return S_FALSE;
+        SetId(end, to);
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
         if (!child) return E_POINTER;
         Empty(child);
+        BoxGroupView* view = View();
         RECT r{};
         POINT at{x, y};
-        if (!GetWindowRect(hwnd_, &r) || !PtInRect(&r, at)) return S_FALSE;
-        child->vt = VT_I4;
-        child->lVal = CHILDID_SELF;
+        if (!view || !GetWindowRect(hwnd_, &r) || !PtInRect(&r, at)) return S_FALSE;
+        long id = view->idAt(at);
+        SetId(child, id ? id : CHILDID_SELF);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        if (!IsSelf(child)) return E_INVALIDARG;
-        // The click plays clips and waits: it runs from the slot's own
+        if (!IsBox(child)) return IsSelf(child) ? DISP_E_MEMBERNOTFOUND : E_INVALIDARG;
+        // The click plays clips and waits: it runs from the group's own
         // messages, once the reader's call has returned.
-        return PostMessageA(hwnd_, kPressSlotMessage, 0, 0) ? S_OK : CO_E_OBJNOTCONNECTED;
+        return PostMessageA(hwnd_, kPressBoxMessage, static_cast<WPARAM>(child.lVal), 0) ? S_OK
+                                                                                          : CO_E_OBJNOTCONNECTED;
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
 private:
-    ~SlotAccessible() {
+    ~GroupAccessible() {
         if (standard_) standard_->Release();
     }
-    static HRESULT Nothing(const VARIANT& child, BSTR* out) {
+    // Asked anew at every call: the object a reader holds may outlive the window.
+    BoxGroupView* View() const { return BoxGroupOfWindow(hwnd_); }
+    bool IsBox(const VARIANT& child) const {
+        BoxGroupView* view = View();
+        return view && child.vt == VT_I4 && child.lVal >= 1 && child.lVal <= view->count();
+    }
+    HRESULT Nothing(const VARIANT& child, BSTR* out) const {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return IsSelf(child) ? S_FALSE : E_INVALIDARG;
+        return IsSelf(child) || IsBox(child) ? S_FALSE : E_INVALIDARG;
     }
 
     LONG refs_ = 1;
@@ -226,7 +261,7 @@ private:
 
 }  // namespace
 
-LRESULT AccessibleSlot(HWND hwnd, WPARAM wp) {
+LRESULT AccessibleGroup(HWND hwnd, WPARAM wp) {
     const Accessibility& library = Libraries();
     if (!library.ready()) return DefWindowProcA(hwnd, WM_GETOBJECT, wp, OBJID_CLIENT);
     IAccessible* standard = nullptr;
@@ -234,9 +269,9 @@ LRESULT AccessibleSlot(HWND hwnd, WPARAM wp) {
         FAILED(library.createStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
                                                  reinterpret_cast<void**>(&standard))))
         standard = nullptr;
-    auto* slot = new SlotAccessible(hwnd, standard);
-    LRESULT result = library.lresultFromObject(IID_IAccessible, wp, slot);
-    slot->Release();
+    auto* group = new GroupAccessible(hwnd, standard);
+    LRESULT result = library.lresultFromObject(IID_IAccessible, wp, group);
+    group->Release();
     return result;
 }
 
