@@ -8,29 +8,47 @@
 namespace quarvel {
 
 Matcher::Matcher(std::vector<Tail> tails) : tails_(std::move(tails)) {
-    size_t size = std::bit_ceil(std::max<size_t>(64, 8 * tails_.size()));
-    endings_.resize(size);
-    used_.resize(size / 64);
-    filed_.resize(size);
-    shift_ = 64 - std::countr_zero(size);
+    // The key is as long as the shortest filed tail allows: every character
+    // more in it parts a filed tail from the paths that only share its end.
+    keyLength_ = 2 * kWord;
+    size_t filed = 0;
+    for (const Tail& t : tails_) {
+        if (t.text.size() < kWord) continue;
+        keyLength_ = std::min(keyLength_, t.text.size());
+        ++filed;
+    }
+    firstMask_ = keyLength_ > kWord ? ~uint64_t{0} : 0;
+
+    // At most one bit in 128 set: of the paths that share no key with a
+    // tail, fewer than one in a hundred still go on to the table.
+    size_t bits = std::bit_ceil(std::max<size_t>(4096, 128 * filed));
+    filter_.resize(bits / 64);
+    filterShift_ = 64 - std::countr_zero(bits);
+    size_t size = std::bit_ceil(std::max<size_t>(16, 4 * filed));
+    slots_.resize(size);
+    tableShift_ = 64 - std::countr_zero(size);
+
     for (size_t i = 0; i < tails_.size(); ++i) {
         const std::string& text = tails_[i].text;
-        if (text.size() < kEnding) {
-            // Right-aligned in a word, the way endingOf reads a line's end.
-            char padded[kEnding] = {};
-            std::memcpy(padded + kEnding - text.size(), text.data(), text.size());
-            char ones[kEnding] = {};
-            std::memset(ones + kEnding - text.size(), 0xFF, text.size());
+        if (text.size() < kWord) {
+            // Right-aligned in a word, the way a line's last word is read.
+            char padded[kWord] = {};
+            std::memcpy(padded + kWord - text.size(), text.data(), text.size());
+            char ones[kWord] = {};
+            std::memset(ones + kWord - text.size(), 0xFF, text.size());
             uint64_t word = 0, mask = 0;
-            std::memcpy(&word, padded, kEnding);
-            std::memcpy(&mask, ones, kEnding);
+            std::memcpy(&word, padded, kWord);
+            std::memcpy(&mask, ones, kWord);
             short_.push_back({static_cast<int>(i), word, mask});
             continue;
         }
-        size_t slot = slotOf(endingOf(text));
-        endings_[slot] = endingOf(text);
-        used_[slot / 64] |= uint64_t{1} << (slot % 64);
-        filed_[slot].push_back(static_cast<int>(i));
+        const Key key = keyOf(text);
+        const uint64_t hash = HashOf(key);
+        const size_t bit = static_cast<size_t>(hash >> filterShift_);
+        filter_[bit / 64] |= uint64_t{1} << (bit % 64);
+        Slot& slot = slots_[slotOf(key, hash)];
+        slot.key = key;
+        slot.filed.push_back(static_cast<int>(i));
     }
 }
 

@@ -3,11 +3,15 @@
 // that ends with its tail line. Both sides come upper-cased by the caller.
 //
 // A path is not compared with every record. The tails are filed under their
-// last eight characters, and a path looks up its own last eight: one probe
-// of a small table, which finds nothing for nearly every path on a drive,
-// leaves only the tails that could end it. The few tails shorter than that
-// are tried on every path. Nothing here depends on where the backslashes
-// are, so a tail without one, or ending in one, ends paths like any other.
+// last few characters, as many as the shortest of them has (eight at least,
+// sixteen at most), and a path looks up its own: one bit of a filter, which
+// is clear for nearly every path on a drive, and, where it is set, one probe
+// of a small table, which leaves only the tails that could end it. The more
+// characters a key holds, the fewer paths share one with a tail: ".EXE" and
+// the four before it are common to thousands of listed paths. The few tails
+// shorter than eight are tried on every path. Nothing here depends on where
+// the backslashes are, so a tail without one, or ending in one, ends paths
+// like any other.
 
 #include <cstdint>
 #include <cstring>
@@ -36,27 +40,59 @@ public:
     // Calls `found` with each record whose tail ends `line`, in record order.
     template <typename Found>
     void match(std::string_view line, Found&& found) const {
-        if (line.size() >= kEnding) {
-            // Nearly every line on a drive has no tail filed under its
-            // ending: one probe of the bitmap, then the short tails, if any.
-            const uint64_t last = endingOf(line);
-            const size_t slot = slotOf(last);
-            if (!used(slot)) {
+        if (line.size() >= keyLength_) {
+            const Key key = keyOf(line);
+            const uint64_t hash = HashOf(key);
+            if (!maySeeFiled(hash)) {
+                // Nearly every line on a drive: one bit, then the short
+                // tails, if any, each as one masked word.
                 for (const Short& s : short_)
-                    if ((last & s.mask) == s.word) found(tails_[static_cast<size_t>(s.position)].record);
+                    if ((key.last & s.mask) == s.word) found(tails_[static_cast<size_t>(s.position)].record);
                 return;
             }
+            matchAll(line, filedUnder(key, hash), found);
+            return;
         }
-        const std::vector<int>& filed = line.size() >= kEnding ? filedUnder(endingOf(line)) : none_;
+        matchAll(line, none_, found);
+    }
+
+private:
+    static constexpr size_t kWord = 8;
+
+    // The last keyLength_ characters of a line, as two words that overlap
+    // unless the key is sixteen long; with a key of eight, `first` is 0.
+    struct Key {
+        uint64_t first, last;
+        bool operator==(const Key&) const = default;
+    };
+    static uint64_t WordAt(const char* p) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
+    Key keyOf(std::string_view text) const {
+        const char* end = text.data() + text.size();
+        return {WordAt(end - keyLength_) & firstMask_, WordAt(end - kWord)};
+    }
+    // Two products, independent of each other, so that neither waits.
+    static uint64_t HashOf(Key key) {
+        return key.first * 0xC2B2AE3D27D4EB4Fu ^ key.last * 0x9E3779B97F4A7C15u;
+    }
+    bool maySeeFiled(uint64_t hash) const {
+        const size_t bit = static_cast<size_t>(hash >> filterShift_);
+        return (filter_[bit / 64] >> (bit % 64)) & 1;
+    }
+
+    template <typename Found>
+    void matchAll(std::string_view line, const std::vector<int>& filed, Found& found) const {
         if (short_.empty()) {
-            // The usual case, and the one every listed path pays for.
             for (int t : filed)
                 if (EndsWithFiled(line, tails_[static_cast<size_t>(t)].text)) found(tails_[static_cast<size_t>(t)].record);
             return;
         }
-        // Two lists, each in record order, merged. A short tail is tried on
-        // every line, so it is compared as one masked word where it can be.
-        const uint64_t last = line.size() >= kEnding ? endingOf(line) : 0;
+        // Two lists, each in record order, merged. A short tail is compared
+        // as one masked word where the line is long enough for one.
+        const uint64_t last = line.size() >= kWord ? WordAt(line.data() + line.size() - kWord) : 0;
         size_t i = 0, j = 0;
         while (i < filed.size() || j < short_.size()) {
             if (j == short_.size() || (i < filed.size() && filed[i] < short_[j].position)) {
@@ -65,63 +101,54 @@ public:
                 continue;
             }
             const Short& s = short_[j++];
-            bool ends = line.size() >= kEnding ? (last & s.mask) == s.word
-                                               : line.ends_with(tails_[static_cast<size_t>(s.position)].text);
+            bool ends = line.size() >= kWord ? (last & s.mask) == s.word
+                                             : line.ends_with(tails_[static_cast<size_t>(s.position)].text);
             if (ends) found(tails_[static_cast<size_t>(s.position)].record);
         }
     }
-
-private:
-    static constexpr size_t kEnding = 8;  // characters a tail is filed under
-
-    static uint64_t endingOf(std::string_view text) {
-        uint64_t ending;
-        std::memcpy(&ending, text.data() + text.size() - kEnding, kEnding);
-        return ending;
-    }
-    static uint64_t WordAt(const char* p) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    }
-    // Whether a tail filed under the line's own ending ends the line: only
-    // what comes before those eight characters is left to compare, a word at
-    // a time from the end, where two paths to files of the same name part.
-    // The last word may overlap one already compared.
-    static bool EndsWithFiled(std::string_view line, const std::string& tail) {
+    // Whether a tail filed under the line's own key ends the line: only what
+    // comes before the key is left to compare, a word at a time from the
+    // end, where two paths to files of the same name part. The last word may
+    // overlap one already compared.
+    bool EndsWithFiled(std::string_view line, const std::string& tail) const {
         if (tail.size() > line.size()) return false;
         const char* l = line.data() + line.size() - tail.size();
         const char* t = tail.data();
-        size_t n = tail.size() - kEnding;
-        for (; n >= 8; n -= 8)
-            if (WordAt(l + n - 8) != WordAt(t + n - 8)) return false;
+        size_t n = tail.size() - keyLength_;
+        for (; n >= kWord; n -= kWord)
+            if (WordAt(l + n - kWord) != WordAt(t + n - kWord)) return false;
         return n == 0 || WordAt(l) == WordAt(t);
     }
-    bool used(size_t i) const { return (used_[i / 64] >> (i % 64)) & 1; }
-    // The slot that holds `ending`, or the free one where it would go; the
-    // table is never more than an eighth full, so a probe ends soon. Which
-    // slots are used is kept in a bitmap of its own, small enough to stay in
-    // the nearest cache, so that the miss of nearly every path reads nothing
-    // else.
-    size_t slotOf(uint64_t ending) const {
-        size_t i = static_cast<size_t>((ending * 0x9E3779B97F4A7C15u) >> shift_);
-        while (used(i) && endings_[i] != ending) i = (i + 1) & (endings_.size() - 1);
+    // The slot that holds `key`, or the free one where it would go; the
+    // table is never more than a quarter full, and only the few lines that
+    // pass the filter come here.
+    size_t slotOf(Key key, uint64_t hash) const {
+        size_t i = static_cast<size_t>(hash >> tableShift_);
+        while (!slots_[i].filed.empty() && !(slots_[i].key == key)) i = (i + 1) & (slots_.size() - 1);
         return i;
     }
-    const std::vector<int>& filedUnder(uint64_t ending) const {
-        size_t i = slotOf(ending);
-        return used(i) ? filed_[i] : none_;
+    const std::vector<int>& filedUnder(Key key, uint64_t hash) const {
+        const Slot& slot = slots_[slotOf(key, hash)];
+        return slot.filed.empty() ? none_ : slot.filed;
     }
 
     std::vector<Tail> tails_;
-    // Open addressing, a power of two in size: each slot's ending and the
-    // positions in tails_ filed under it, ascending.
-    std::vector<uint64_t> endings_;
-    std::vector<uint64_t> used_;
-    std::vector<std::vector<int>> filed_;
-    int shift_;                // 64 less the bits of a slot number
-    // A tail shorter than kEnding: its position in tails_, and the last
-    // kEnding characters of any line it ends, masked to its own length.
+    size_t keyLength_;     // 8 to 16
+    uint64_t firstMask_;   // 0 for a key of eight, every bit otherwise
+    // One bit for each hash's top bits, set for every filed key; a few
+    // kilobytes, so it stays in the nearest cache while the list streams by.
+    std::vector<uint64_t> filter_;
+    int filterShift_;      // 64 less the bits of a bit number
+    // Open addressing, a power of two in size: each slot's key and the
+    // positions in tails_ filed under it, ascending; a free slot files none.
+    struct Slot {
+        Key key{};
+        std::vector<int> filed;
+    };
+    std::vector<Slot> slots_;
+    int tableShift_;       // 64 less the bits of a slot number
+    // A tail shorter than a word: its position in tails_, and the last word
+    // of any line it ends, masked to its own length.
     struct Short {
         int position;
         uint64_t word, mask;

@@ -359,6 +359,40 @@ TEST(Matcher, ComparesFromTheRightEndInRecordOrder) {
     }
 }
 
+// The key a path is looked up by is as long as the library's shortest filed
+// tail, so each library here gives it another length: eight, eleven, sixteen.
+// Every tail is tried as a whole line, after a drive, without its first
+// character (shorter than the key, for the shortest), with only its first
+// character changed (the same key, another tail) and with its last one
+// changed, each against every tail as a plain comparison finds them.
+TEST(Matcher, FindsWhatAPlainComparisonFindsWhateverTheKeyLength) {
+    const std::vector<std::vector<Matcher::Tail>> libraries = {
+        {{1, "\\CMD.EXE"}, {2, "\\SYSTEM32\\CMD.EXE"}, {3, "D.EXE"}},
+        {{4, "\\CAF\xC9\\MENU.EXE"}, {6, "\\PROGRAMME\\CAF\xC9\\MENU.EXE"}, {9, "\\\xC4NDERN.EXE"}, {11, "\xC9"}},
+        {{1, "\\GAMES\\PINBALL.EXE"},
+         {3, "\\ZYLOPH PRO\\ZYLOPH.EXE"},
+         {5, "\\TOOLS\\"},
+         {7, "\\A\\B\\C\\D\\E\\F\\G\\H\\PINBALL.EXE"},
+         {8, "AMES\\PINBALL.EXE"}},
+    };
+    for (const auto& tails : libraries) {
+        const Matcher m(tails);
+        std::vector<std::string> lines = {"", "E", "D.EXE", "C:\\D.EXE", "C:\\TOOLS\\", "\xC9"};
+        for (const Matcher::Tail& t : tails) {
+            const std::string& s = t.text;
+            lines.insert(lines.end(), {s, "C:" + s, s.substr(1), "X" + s.substr(1), "\xC9" + s.substr(1),
+                                       s.substr(0, s.size() - 1) + "\xC5"});
+        }
+        for (const std::string& line : lines) {
+            std::vector<int> plain, got;
+            for (const Matcher::Tail& t : tails)
+                if (line.ends_with(t.text)) plain.push_back(t.record);
+            m.match(line, [&](int r) { got.push_back(r); });
+            EXPECT_EQ(got, plain) << tails.front().text << " | " << line;
+        }
+    }
+}
+
 TEST(ProgressBar, LabelIsTheWholePercentage) {
     const std::pair<double, const char*> cases[] = {{0, "%"}, {7, "7%"}, {50, "50%"}, {100, "100%"}, {0.4, "%"}};
     for (auto [percent, label] : cases) EXPECT_EQ(ProgressLabel(percent), label) << percent;
