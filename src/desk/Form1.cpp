@@ -374,9 +374,11 @@ void Form1::Unload() { UnloadAtOnce(desk_); }
 
 void Form1::ShowAndPlace() {
     setWindowState(ui::WindowState::Normal);
-    show();
-    // One twip: in effect the very top of the screen.
+    // Placed before it shows: the desk comes up where it belongs, drawn
+    // once, and never flashes up where it was. One twip: in effect the very
+    // top of the screen.
     move((desk_.platform.screenWidthTwips() - width()) / 2, 1);
+    show();
     MarkIfFullyDrawn();
 }
 

@@ -99,25 +99,26 @@ void Renderer::ControlWindow::paintPictureBox(HDC dc) {
         buffer_.reset(CreateCompatibleBitmap(screen.get(), size.cx, size.cy));
         bufferSize_ = buffer_ ? size : SIZE{};
     }
+    MemoryDc image(CreateCompatibleDC(dc));
+    bool focusMark = hasFocus() && owner.focusCuesShown();
     MemoryDc memory(buffer_ ? CreateCompatibleDC(dc) : nullptr);
     if (!memory) {
-        drawPictureBox(dc, client);
+        drawPictureBox(dc, client, image.get(), focusMark);
         return;
     }
     Selection selected(memory.get(), buffer_.get());
-    drawPictureBox(memory.get(), client);
+    drawPictureBox(memory.get(), client, image.get(), focusMark);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }
 
-void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client) {
-    FillRect(dc, &client, backBrush());
-    if (control.picture().kind == ui::Picture::Kind::ShellIcon) {
-        if (image_) {
-            MemoryDc memory(CreateCompatibleDC(dc));
-            if (memory) {
-                Selection selected(memory.get(), image_.get());
-                BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
-            }
+void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client, HDC imageDc, bool focusMark) {
+    bool shell = control.picture().kind == ui::Picture::Kind::ShellIcon;
+    // A shell icon's image holds the background under it already.
+    if (!(shell && image_ && imageDc)) FillRect(dc, &client, backBrush());
+    if (shell) {
+        if (image_ && imageDc) {
+            Selection selected(imageDc, image_.get());
+            BitBlt(dc, 0, 0, client.right, client.bottom, imageDc, 0, 0, SRCCOPY);
         }
     } else {
         drawPicture(dc, 0, 0, false);
@@ -125,11 +126,25 @@ void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client) {
     drawDrawings(dc);
     // The focus mark as the system draws it on a button, once the keyboard
     // has been used in the form.
-    if (hasFocus() && owner.focusCuesShown()) {
+    if (focusMark) {
         RECT focus = client;
         InflateRect(&focus, -2, -2);
         DrawFocusRect(dc, &focus);
     }
+}
+
+HBITMAP Renderer::ControlWindow::restingFace(SIZE size) const {
+    bool fits = face_ && size.cx == faceSize_.cx && size.cy == faceSize_.cy &&
+                ToColorRef(control.backColor) == faceBack_ && ToColorRef(control.foreColor) == faceFore_;
+    return fits ? face_.get() : nullptr;
+}
+
+HBITMAP Renderer::ControlWindow::keepRestingFace(BitmapHandle face, SIZE size) {
+    face_ = std::move(face);
+    faceSize_ = size;
+    faceBack_ = ToColorRef(control.backColor);
+    faceFore_ = ToColorRef(control.foreColor);
+    return face_.get();
 }
 
 bool Renderer::ControlWindow::servesAsButton() const {
@@ -172,14 +187,11 @@ void Renderer::ControlWindow::takeFocus() {
 }
 
 void Renderer::ControlWindow::invalidate(bool now) {
-    if (group) {
-        RedrawWindow(hwnd, &cell, nullptr, RDW_INVALIDATE | (now ? RDW_UPDATENOW : 0));
-        return;
-    }
+    if (group) return group->boxChanged(*this, now);
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (now ? RDW_UPDATENOW : 0));
 }
 
-void Renderer::ControlWindow::drawInGroup(HDC dc) {
+void Renderer::ControlWindow::drawInGroup(HDC dc, HDC imageDc, bool focusMark) {
     // A hidden box leaves the form's background showing.
     if (!control.visible()) return;
     auto* box = dynamic_cast<const ui::PictureBox*>(&control);
@@ -187,11 +199,15 @@ void Renderer::ControlWindow::drawInGroup(HDC dc) {
     if (box && box->border) FrameRect(dc, &cell, GetSysColorBrush(COLOR_WINDOWFRAME));
     RECT inner = clientRect();
     RECT local{0, 0, inner.right - inner.left, inner.bottom - inner.top};
-    int saved = SaveDC(dc);
-    SetViewportOrgEx(dc, inner.left, inner.top, nullptr);
-    IntersectClipRect(dc, 0, 0, local.right, local.bottom);
-    drawPictureBox(dc, local);
-    RestoreDC(dc, saved);
+    POINT origin{};
+    SetViewportOrgEx(dc, inner.left, inner.top, &origin);
+    // Only a drawing could reach past the box; the picture never does.
+    bool clip = box && !box->drawings().empty();
+    int saved = clip ? SaveDC(dc) : 0;
+    if (clip) IntersectClipRect(dc, 0, 0, local.right, local.bottom);
+    drawPictureBox(dc, local, imageDc, focusMark);
+    if (clip) RestoreDC(dc, saved);
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 }
 
 LRESULT Renderer::ControlWindow::buttonBoxKey(WPARAM key, LPARAM lp) {

@@ -53,6 +53,24 @@ bool IsGroupedBox(const ui::Control& c) {
     return box && box->servesAsButton;
 }
 
+// An owner-drawn button paints every pixel of itself and has no frame: the
+// erase and the frame paint the system sends before its paint draw nothing
+// that stays, and they cost every show a round of messages per button.
+LRESULT CALLBACK OwnerDrawnButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_NCPAINT:
+            return 0;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, OwnerDrawnButtonProc, id);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 std::string WindowText(HWND hwnd) {
@@ -283,6 +301,7 @@ void Renderer::FormWindow::createGroup(const std::vector<ui::Control*>& members,
         box->loadPicture();
         addTool(*box);
     }
+    group->compose();
     groups_.push_back(std::move(group));
 }
 
@@ -317,6 +336,11 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     if (c.kind() == ui::ControlKind::TextBox &&
         !SetWindowSubclass(child, TextBoxProc, kTextBoxSubclassId, reinterpret_cast<DWORD_PTR>(added)))
         throw SystemError("SetWindowSubclass");
+    if (added->ownerDrawn()) {
+        if (!SetWindowSubclass(child, OwnerDrawnButtonProc, kOwnerDrawnSubclassId, 0))
+            throw SystemError("SetWindowSubclass");
+        restingFace(*added);
+    }
     added->loadPicture();
     addTool(*added);
 }
@@ -363,6 +387,11 @@ void Renderer::FormWindow::focusInitial() {
     SendMessageA(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(focusCues_ ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS), 0);
     ui::Control* wanted = form.InitialFocus();
     if (ControlWindow* c = wanted ? controlOf(*wanted) : nullptr) c->takeFocus();
+}
+
+void Renderer::FormWindow::backgroundChanged() {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    for (const auto& group : groups_) group->redrawAll();
 }
 
 void Renderer::FormWindow::keyboardUsed() {
@@ -474,8 +503,8 @@ void Renderer::FormWindow::applyVisible() {
     // the form holds by then: the desk spends its start in the tray, and its
     // hundred windows would only slow the start down.
     createControls();
-    // Drops need the window on the screen; a desk that starts into the tray
-    // sets them up only when it first comes up, and its start pays nothing.
+    // A desk that starts into the tray sets drops up once its start is
+    // over (see prepareControls), or when it first comes up.
     if (form.windowState() != ui::WindowState::Minimized) acceptDrops();
     // A hidden window takes the form's state only now; see applyWindowState.
     switch (form.windowState()) {
@@ -678,10 +707,37 @@ LRESULT Renderer::FormWindow::onControlColor(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void Renderer::FormWindow::drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item) {
-    HDC dc = item.hDC;
+    UINT state = item.itemState;
+    bool focusMark = (state & ODS_FOCUS) && !(state & ODS_NOFOCUSRECT);
     RECT r = item.rcItem;
-    bool pressed = item.itemState & ODS_SELECTED;
-    bool disabled = item.itemState & ODS_DISABLED;
+    HBITMAP face = (state & (ODS_SELECTED | ODS_DISABLED)) || focusMark ? nullptr : restingFace(c);
+    MemoryDc memory(face ? CreateCompatibleDC(item.hDC) : nullptr);
+    if (!memory) return drawButtonFace(c, item.hDC, r, state);
+    Selection selected(memory.get(), face);
+    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.get(), 0, 0, SRCCOPY);
+}
+
+HBITMAP Renderer::FormWindow::restingFace(ControlWindow& c) {
+    // A button is nearly always shown at rest: not pressed, no focus mark.
+    // That face is drawn once, and every paint of it is a copy.
+    RECT client{};
+    GetClientRect(c.hwnd, &client);
+    SIZE size{client.right, client.bottom};
+    if (HBITMAP kept = c.restingFace(size)) return kept;
+    WindowDc screen(nullptr);
+    BitmapHandle face(CreateCompatibleBitmap(screen.get(), std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1)));
+    MemoryDc memory(face ? CreateCompatibleDC(screen.get()) : nullptr);
+    if (!memory) return nullptr;
+    {
+        Selection selected(memory.get(), face.get());
+        drawButtonFace(c, memory.get(), client, 0);
+    }
+    return c.keepRestingFace(std::move(face), size);
+}
+
+void Renderer::FormWindow::drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state) {
+    bool pressed = state & ODS_SELECTED;
+    bool disabled = state & ODS_DISABLED;
     FillRect(dc, &r, c.backBrush());
     DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
     // A pressed button's face moves down and right by a pixel.
@@ -705,9 +761,10 @@ void Renderer::FormWindow::drawButton(ControlWindow& c, const DRAWITEMSTRUCT& it
     } else {
         DrawTextA(dc, caption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
-        RECT focus = item.rcItem;
-        InflateRect(&focus, -3, -3);
+    if ((state & ODS_FOCUS) && !(state & ODS_NOFOCUSRECT)) {
+        RECT focus = r;
+        OffsetRect(&focus, -shift, -shift);
+        InflateRect(&focus, -1, -1);
         DrawFocusRect(dc, &focus);
     }
 }
@@ -782,6 +839,10 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NEXTDLGCTL:
             onNextControl(wp, lp);
             return 0;
+        case WM_SYSCOLORCHANGE:
+            backgroundChanged();
+            for (const auto& c : controls_) c->faceChanged();
+            break;
         default:
             if (msg == renderer.taskbarCreated_ && msg != 0) {
                 form.TaskbarCreated();

@@ -72,20 +72,47 @@ long Renderer::GroupWindow::idAt(POINT screen) const {
     return b ? b->childId : 0;
 }
 
-void Renderer::GroupWindow::paint(HDC dc, const RECT& dirty) {
+bool Renderer::GroupWindow::marked(const ControlWindow& b) const {
+    return &b == focused_ && GetFocus() == hwnd && owner.focusCuesShown();
+}
+
+bool Renderer::GroupWindow::compose() {
+    if (composed_) return true;
     RECT client{};
     GetClientRect(hwnd, &client);
-    SIZE size{std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)};
-    if (!buffer_ || size.cx != bufferSize_.cx || size.cy != bufferSize_.cy) {
-        buffer_.reset(CreateCompatibleBitmap(dc, size.cx, size.cy));
-        bufferSize_ = buffer_ ? size : SIZE{};
+    WindowDc screen(nullptr);
+    buffer_.reset(CreateCompatibleBitmap(screen.get(), std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)));
+    MemoryDc memory(buffer_ ? CreateCompatibleDC(screen.get()) : nullptr);
+    if (!memory) return false;
+    Selection selected(memory.get(), buffer_.get());
+    draw(memory.get(), client);
+    composed_ = true;
+    return true;
+}
+
+void Renderer::GroupWindow::boxChanged(ControlWindow& b, bool now) {
+    if (composed_) {
+        MemoryDc memory(CreateCompatibleDC(nullptr));
+        MemoryDc images(CreateCompatibleDC(nullptr));
+        if (memory && images) {
+            Selection selected(memory.get(), buffer_.get());
+            b.drawInGroup(memory.get(), images.get(), marked(b));
+        } else {
+            composed_ = false;  // drawn whole at the next paint
+        }
     }
-    // Drawn whole into the buffer and copied at once: a box repainted at
-    // every step of a search does not flicker.
-    MemoryDc memory(buffer_ ? CreateCompatibleDC(dc) : nullptr);
+    RedrawWindow(hwnd, &b.cell, nullptr, RDW_INVALIDATE | (now ? RDW_UPDATENOW : 0));
+}
+
+void Renderer::GroupWindow::redrawAll() {
+    composed_ = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void Renderer::GroupWindow::paint(HDC dc, const RECT& dirty) {
+    MemoryDc memory(compose() ? CreateCompatibleDC(dc) : nullptr);
     if (!memory) return draw(dc, dirty);
     Selection selected(memory.get(), buffer_.get());
-    draw(memory.get(), dirty);
     BitBlt(dc, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory.get(), dirty.left,
            dirty.top, SRCCOPY);
 }
@@ -98,9 +125,10 @@ void Renderer::GroupWindow::draw(HDC dc, const RECT& dirty) {
     SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
     owner.paint(dc);
     SetViewportOrgEx(dc, 0, 0, nullptr);
+    MemoryDc images(CreateCompatibleDC(dc));
     for (ControlWindow* b : boxes_) {
         RECT overlap{};
-        if (IntersectRect(&overlap, &b->cell, &dirty)) b->drawInGroup(dc);
+        if (IntersectRect(&overlap, &b->cell, &dirty)) b->drawInGroup(dc, images.get(), marked(*b));
     }
 }
 

@@ -260,7 +260,7 @@ void Renderer::formChanged(ui::Form& form, ui::FormProp what) {
             window->applyPosition();
             break;
         case ui::FormProp::Lines:
-            InvalidateRect(window->hwnd, nullptr, TRUE);
+            window->backgroundChanged();
             break;
     }
 }
@@ -272,6 +272,7 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
         case ui::Prop::Caption:
             if (control.kind() == ui::ControlKind::PictureBox || control.kind() == ui::ControlKind::TextBox) break;
             SetWindowTextA(c->hwnd, control.caption().c_str());
+            c->faceChanged();
             if (c->ownerDrawn()) InvalidateRect(c->hwnd, nullptr, TRUE);
             break;
         case ui::Prop::Tooltip:
@@ -295,6 +296,7 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             break;
         case ui::Prop::Picture:
             c->loadPicture();
+            c->faceChanged();
             c->invalidate();
             break;
         case ui::Prop::Text:
@@ -324,8 +326,12 @@ void Renderer::refresh(ui::Control& control) {
 void Renderer::bringToFront(ui::Form& form) {
     FormWindow* window = find(form);
     if (!window || !window->hwnd || !IsWindowVisible(window->hwnd)) return;
-    SetForegroundWindow(window->hwnd);
-    BringWindowToTop(window->hwnd);
+    // A window in front is on top already, the one that its show has just
+    // activated among them: raised again, Wine restacks its X window for nothing.
+    if (GetForegroundWindow() != window->hwnd) {
+        SetForegroundWindow(window->hwnd);
+        BringWindowToTop(window->hwnd);
+    }
     window->focusInitial();
 }
 

@@ -32,6 +32,7 @@ inline constexpr int kBoxGroupIdBase = 7000;
 inline constexpr int kMenuIdBase = 10000;
 inline constexpr int kIconSize = 32;
 inline constexpr UINT_PTR kTextBoxSubclassId = 1;
+inline constexpr UINT_PTR kOwnerDrawnSubclassId = 2;
 
 // The icon resource that a design names, 0 for a name that is not one of ours.
 int ResourceId(const std::string& name);
@@ -138,6 +139,11 @@ public:
     bool ownerDrawn() const {
         return control.kind() == ui::ControlKind::CommandButton && control.graphical;
     }
+    // An owner-drawn button's face at rest, kept while it fits: the same
+    // size and colours, the same caption and picture.
+    HBITMAP restingFace(SIZE size) const;
+    HBITMAP keepRestingFace(BitmapHandle face, SIZE size);
+    void faceChanged() { face_.reset(); }
 
     LRESULT pictureBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
     void focusChanged(bool focused);
@@ -154,8 +160,10 @@ public:
     void takeFocus();
     // Has the control drawn anew, at once when `now`.
     void invalidate(bool now = false);
-    // Draws a grouped box, border included, into its group's buffer.
-    void drawInGroup(HDC dc);
+    // Draws a grouped box, border included, into its group's buffer; a
+    // memory DC for its image, and whether it shows the focus mark, come
+    // from the group, which asks once for all its boxes.
+    void drawInGroup(HDC dc, HDC imageDc, bool focusMark);
 
     FormWindow& owner;
     ui::Control& control;
@@ -181,7 +189,7 @@ private:
     LRESULT buttonBoxKey(WPARAM key, LPARAM lp);
     LRESULT moveFocus(ui::NavigationKey key);
     void paintPictureBox(HDC dc);
-    void drawPictureBox(HDC dc, const RECT& client);
+    void drawPictureBox(HDC dc, const RECT& client, HDC imageDc, bool focusMark);
     void drawDrawings(HDC dc);
     void buildImage(const ShellIcon& icon);
     static void DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y);
@@ -194,6 +202,9 @@ private:
     // that a box repainted at every step of a search does not flicker.
     BitmapHandle buffer_;
     SIZE bufferSize_{};
+    BitmapHandle face_;
+    SIZE faceSize_{};
+    COLORREF faceBack_ = 0, faceFore_ = 0;
     // The second press of a double click: its release is no second Click.
     bool doubleClickPress_ = false;
     // A press that became a drag of the control: its release is no Click.
@@ -234,10 +245,23 @@ public:
     FormWindow& owner;
     HWND hwnd = nullptr;
 
+    // The group's picture is kept whole in a bitmap, each box drawn into it
+    // as it changes: a paint, the first show's included, is one copy.
+    // Drawn whole here, when the window is made; false when there is no
+    // bitmap for it, and each paint then draws what it covers.
+    bool compose();
+    // A box changed: drawn anew into the picture and onto the screen, at
+    // once when `now`.
+    void boxChanged(ControlWindow& box, bool now);
+    // What lies under the boxes changed, the form's lines or the system's
+    // colours: the picture is drawn whole again.
+    void redrawAll();
+
 private:
     // The box that mouse and keys go to now: the one dragged or pressed,
     // else the one with the focus.
     ControlWindow* active() const;
+    bool marked(const ControlWindow& box) const;
     void paint(HDC dc, const RECT& dirty);
     void draw(HDC dc, const RECT& dirty);
 
@@ -245,7 +269,7 @@ private:
     ControlWindow* focused_ = nullptr;
     ControlWindow* pressed_ = nullptr;
     BitmapHandle buffer_;
-    SIZE bufferSize_{};
+    bool composed_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -257,8 +281,12 @@ public:
 
     void build();
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
-    // The controls' windows, made once: at the first show, or before it.
-    void prepareControls() { createControls(); }
+    // The controls' windows and the drop target, made once: at the first
+    // show, or before it, while the program waits for the user.
+    void prepareControls() {
+        createControls();
+        acceptDrops();
+    }
 
     void applyVisible();
     void applyWindowState();
@@ -276,6 +304,8 @@ public:
     // boxes ask here, since Wine keeps no such state for a child window.
     bool focusCuesShown() const { return focusCues_; }
     void keyboardUsed();
+    // The form's own drawing changed: its lines, or the system's colours.
+    void backgroundChanged();
     HMENU popupFor(const ui::Menu& menu) const;
     // Drops from other programs, when a control of the form takes files:
     // by WM_DROPFILES and by OLE, whose targets alone a drag from another
@@ -328,6 +358,8 @@ private:
     void clearOtherOptions(const ControlWindow& selected);
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
+    void drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state);
+    HBITMAP restingFace(ControlWindow& c);
 
     bool controlsCreated_ = false;
     // Our OLE drop target, held while it is registered.
