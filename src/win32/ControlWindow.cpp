@@ -36,6 +36,7 @@ void Renderer::ControlWindow::loadPicture() {
     const ui::Picture& picture = control.picture();
     icon_ = nullptr;
     image_.reset();
+    faceChanged();
     switch (picture.kind) {
         case ui::Picture::Kind::Resource:
         case ui::Picture::Kind::IconFile:
@@ -441,21 +442,49 @@ LRESULT Renderer::ControlWindow::textBoxMessage(UINT msg, WPARAM wp, LPARAM lp) 
 // The window procedures of the picture boxes and of the subclassed text boxes.
 
 LRESULT CALLBACK Renderer::PictureBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* window = static_cast<ControlWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-        window->hwnd = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    }
-    auto* window = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* window = ObjectOf<ControlWindow>(hwnd, msg, lp);
     if (!window) return DefWindowProcA(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) return Forget(hwnd, msg, wp, lp);
+    return window->owner.renderer.handle(hwnd, msg, wp, lp, [&] { return window->pictureBoxMessage(msg, wp, lp); });
+}
+
+LRESULT CALLBACK Renderer::SelfPaintedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                           DWORD_PTR data) {
+    // An owner-drawn button and a label paint every pixel of themselves and
+    // have no frame: the erase and the frame paint before their paint draw
+    // nothing that stays, and cost every show a round of messages each. At
+    // rest an owner-drawn button shows its kept face, copied here without
+    // the button's round of messages to the form; pressed, focused or
+    // disabled, the button asks the form to draw it.
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_NCPAINT:
+            return 0;
+        case WM_PAINT: {
+            auto* window = reinterpret_cast<ControlWindow*>(data);
+            if (wp || !window->ownerDrawn() || window->owner.renderer.closing_ || !IsWindowEnabled(hwnd)) break;
+            LRESULT state = SendMessageA(hwnd, BM_GETSTATE, 0, 0);
+            bool focusShown = (state & BST_FOCUS) && !(SendMessageA(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+            if ((state & BST_PUSHED) || focusShown) break;
+            HBITMAP face = window->owner.restingFace(*window);
+            MemoryDc memory(face ? CreateCompatibleDC(nullptr) : nullptr);
+            if (!memory) break;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            Selection selected(memory.get(), face);
+            BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                   ps.rcPaint.bottom - ps.rcPaint.top, memory.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, SelfPaintedProc, id);
+            break;
+        default:
+            break;
     }
-    Renderer& renderer = window->owner.renderer;
-    if (renderer.closing_) return DefWindowProcA(hwnd, msg, wp, lp);
-    Dispatch dispatch(renderer);
-    return Guarded([&] { return window->pictureBoxMessage(msg, wp, lp); });
+    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 LRESULT CALLBACK Renderer::TextBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {

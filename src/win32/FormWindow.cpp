@@ -1,6 +1,7 @@
 #include "win32/RendererWindows.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
 #include <algorithm>
 
@@ -51,24 +52,6 @@ std::vector<DWORD> GroupStyles(const std::vector<ui::Control*>& order) {
 bool IsGroupedBox(const ui::Control& c) {
     auto* box = dynamic_cast<const ui::PictureBox*>(&c);
     return box && box->servesAsButton;
-}
-
-// An owner-drawn button paints every pixel of itself and has no frame: the
-// erase and the frame paint the system sends before its paint draw nothing
-// that stays, and they cost every show a round of messages per button.
-LRESULT CALLBACK OwnerDrawnButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_NCPAINT:
-            return 0;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(hwnd, OwnerDrawnButtonProc, id);
-            break;
-        default:
-            break;
-    }
-    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -301,6 +284,9 @@ void Renderer::FormWindow::createGroup(const std::vector<ui::Control*>& members,
         box->loadPicture();
         addTool(*box);
     }
+    // The boxes take no text: without an input context, the focus coming to
+    // them wakes no input method.
+    ImmAssociateContext(window, nullptr);
     group->compose();
     groups_.push_back(std::move(group));
 }
@@ -336,12 +322,12 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     if (c.kind() == ui::ControlKind::TextBox &&
         !SetWindowSubclass(child, TextBoxProc, kTextBoxSubclassId, reinterpret_cast<DWORD_PTR>(added)))
         throw SystemError("SetWindowSubclass");
-    if (added->ownerDrawn()) {
-        if (!SetWindowSubclass(child, OwnerDrawnButtonProc, kOwnerDrawnSubclassId, 0))
-            throw SystemError("SetWindowSubclass");
-        restingFace(*added);
-    }
     added->loadPicture();
+    if ((added->ownerDrawn() || c.kind() == ui::ControlKind::Label) &&
+        !SetWindowSubclass(child, SelfPaintedProc, kSelfPaintedSubclassId, reinterpret_cast<DWORD_PTR>(added)))
+        throw SystemError("SetWindowSubclass");
+    // Drawn now, while the program waits for the user, not at the first show.
+    if (added->ownerDrawn()) restingFace(*added);
     addTool(*added);
 }
 
@@ -516,7 +502,9 @@ void Renderer::FormWindow::applyVisible() {
             UpdateWindow(hwnd);
             break;
         case ui::WindowState::Normal:
+            showing_ = !IsWindowVisible(hwnd);
             ShowWindow(hwnd, SW_SHOWNORMAL);
+            showing_ = false;
             // Painted whole at once, the controls with it: the user sees no
             // half-drawn window, and what the show drew is on the screen.
             RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -836,6 +824,12 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             if (onActivate(wp)) return 0;
             break;
+        case WM_NCACTIVATE:
+            // A window coming up is activated before its frame is first
+            // painted, which paints it whole in the active colours: the
+            // frame drawn for the activation would be drawn over at once.
+            if (showing_) return DefWindowProcA(hwnd, msg, wp, -1);
+            break;
         case WM_NEXTDLGCTL:
             onNextControl(wp, lp);
             return 0;
@@ -859,25 +853,17 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
 
 // The forms' window procedure: find the object, then let it handle the message.
 LRESULT CALLBACK Renderer::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-        window->hwnd = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    }
-    auto* window = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* window = ObjectOf<FormWindow>(hwnd, msg, lp);
     if (!window) return DefWindowProcA(hwnd, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
         // Also when the renderer is closing: no drop may reach a window object that is gone.
         window->revokeDrops();
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         window->hwnd = nullptr;
         window->tooltip = nullptr;
         window->ready = false;
-        return DefWindowProcA(hwnd, msg, wp, lp);
+        return Forget(hwnd, msg, wp, lp);
     }
-    if (window->renderer.closing_) return DefWindowProcA(hwnd, msg, wp, lp);
-    Dispatch dispatch(window->renderer);
-    return Guarded([&] { return window->message(msg, wp, lp); });
+    return window->renderer.handle(hwnd, msg, wp, lp, [&] { return window->message(msg, wp, lp); });
 }
 
 }  // namespace quarvel::win32

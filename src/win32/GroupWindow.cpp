@@ -197,23 +197,12 @@ LRESULT Renderer::GroupWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK Renderer::BoxGroupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* group = static_cast<GroupWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-        group->hwnd = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<BoxGroupView*>(group)));
-    }
-    auto* view = reinterpret_cast<BoxGroupView*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!view) return DefWindowProcA(hwnd, msg, wp, lp);
-    auto* group = static_cast<GroupWindow*>(view);
-    if (msg == WM_NCDESTROY) {
-        // A screen reader's object may outlive the window: it finds no view.
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    }
-    Renderer& renderer = group->owner.renderer;
-    if (renderer.closing_) return DefWindowProcA(hwnd, msg, wp, lp);
-    Dispatch dispatch(renderer);
-    return Guarded([&] { return group->message(msg, wp, lp); });
+    // Kept as the view that a screen reader's object asks (BoxGroupOfWindow).
+    auto* group = ObjectOf<GroupWindow, BoxGroupView>(hwnd, msg, lp);
+    if (!group) return DefWindowProcA(hwnd, msg, wp, lp);
+    // That object may outlive the window: it finds no view.
+    if (msg == WM_NCDESTROY) return Forget(hwnd, msg, wp, lp);
+    return group->owner.renderer.handle(hwnd, msg, wp, lp, [&] { return group->message(msg, wp, lp); });
 }
 
 namespace detail {

@@ -296,7 +296,6 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             break;
         case ui::Prop::Picture:
             c->loadPicture();
-            c->faceChanged();
             c->invalidate();
             break;
         case ui::Prop::Text:

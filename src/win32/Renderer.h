@@ -94,8 +94,14 @@ private:
     static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK BoxGroupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK SelfPaintedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
     static LRESULT CALLBACK TextBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                         DWORD_PTR data);
+
+    // Has a window's object handle a message, unless the renderer is
+    // closing, with nothing thrown let through to the system.
+    template <typename Body>
+    LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Body&& body);
 
     void registerClasses();
     bool clickDefaultOrCancel(const FormWindow& window, const MSG& msg) const;

@@ -32,7 +32,7 @@ inline constexpr int kBoxGroupIdBase = 7000;
 inline constexpr int kMenuIdBase = 10000;
 inline constexpr int kIconSize = 32;
 inline constexpr UINT_PTR kTextBoxSubclassId = 1;
-inline constexpr UINT_PTR kOwnerDrawnSubclassId = 2;
+inline constexpr UINT_PTR kSelfPaintedSubclassId = 2;
 
 // The icon resource that a design names, 0 for a name that is not one of ours.
 int ResourceId(const std::string& name);
@@ -58,6 +58,24 @@ LRESULT Guarded(Body&& body) {
         ShowFault("Unexpected error.");
     }
     return 0;
+}
+
+// The object of one of our windows, handed over with WM_NCCREATE and kept
+// in the window's user data as a `Stored` pointer; nullptr before that, and
+// once the window is going (see Forget).
+template <typename Object, typename Stored = Object>
+Object* ObjectOf(HWND hwnd, UINT msg, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* object = static_cast<Object*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+        object->hwnd = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Stored*>(object)));
+    }
+    return static_cast<Object*>(reinterpret_cast<Stored*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)));
+}
+
+inline LRESULT Forget(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 // Handlers run from a copy: one may replace or drop the handler it runs from.
@@ -120,6 +138,13 @@ BoxGroupView* BoxGroupOfWindow(HWND hwnd);
 LRESULT AccessibleGroup(HWND hwnd, WPARAM wp);
 
 }  // namespace detail
+
+template <typename Body>
+LRESULT Renderer::handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Body&& body) {
+    if (closing_) return DefWindowProcA(hwnd, msg, wp, lp);
+    Dispatch dispatch(*this);
+    return detail::Guarded(body);
+}
 
 // ---------------------------------------------------------------------------
 // One control's window and what it draws with.
@@ -359,9 +384,14 @@ private:
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
     void drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state);
+public:
     HBITMAP restingFace(ControlWindow& c);
 
+private:
+
     bool controlsCreated_ = false;
+    // Set while a hidden window is being shown; see WM_NCACTIVATE.
+    bool showing_ = false;
     // Our OLE drop target, held while it is registered.
     IDropTarget* dropTarget_ = nullptr;
     struct QueuedDrop {
