@@ -222,13 +222,6 @@ int CheckState(HWND button) {
 
 bool PostCheckClick(HWND button) { return button && PostMessageA(button, BM_CLICK, 0, 0); }
 
-bool PostPictureClick(HWND box) {
-    RECT client{};
-    if (!box || !GetClientRect(box, &client)) return false;
-    LPARAM at = MAKELPARAM(client.right / 2, client.bottom / 2);
-    return PostMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(box, WM_LBUTTONUP, 0, at);
-}
-
 bool PostKeys(HWND window, std::initializer_list<WORD> keys) {
     for (WORD key : keys) {
         UINT scan = MapVirtualKeyA(key, MAPVK_VK_TO_VSC);

@@ -114,9 +114,6 @@ int CheckState(HWND button);
 // A click on a check box or option button as the mouse would make it: the
 // button changes its own state, then tells its parent. Posted, as above.
 bool PostCheckClick(HWND button);
-// A left click on a picture box, pressed and released inside it.
-bool PostPictureClick(HWND box);
-
 // The desk's 82 slots are drawn by one window, their group's. Inside it a
 // slot is known by its number, as a screen reader knows it: slot n is child
 // n of the group's accessible object, and its tooltip is the group's tool n.

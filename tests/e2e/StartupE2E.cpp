@@ -16,6 +16,7 @@ using namespace e2e;
 
 constexpr int kSlots = 82;
 constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
+constexpr COLORREF kButtonCyan = RGB(192, 255, 255);  // &H00FFFFC0&
 
 // Slot N's top-left corner on the desk's client area, in twips.
 POINT SlotCorner(int n) {
@@ -147,6 +148,27 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
         }
         EXPECT_EQ(Difference(*shot, client.left, client.top, expected), "");
     }
+
+    // The accessory buttons and Unload, each with its picture centred at
+    // the top of its face, inside the raised edge of two pixels, over the
+    // button's cyan. The pictures are the program file's own icons.
+    HMODULE program = LoadLibraryExA(InInstall("quarvel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr) << GetLastError();
+    struct Face {
+        int button, icon;  // the icon's resource number
+    };
+    for (Face f : {Face{3, 101}, Face{4, 102}, Face{5, 103}, Face{6, 104}, Face{7, 105}, Face{8, 106}, Face{2, 107}}) {
+        SCOPED_TRACE("the face of Command" + std::to_string(f.button));
+        RECT face = ClientOnScreen(Child(form, CommandId(f.button)));
+        auto* icon = static_cast<HICON>(LoadImageA(program, MAKEINTRESOURCEA(f.icon), IMAGE_ICON, 32, 32, 0));
+        ASSERT_NE(icon, nullptr);
+        Image expected = Painted(32, 32, kButtonCyan,
+                                 [&](HDC dc) { DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL); });
+        DestroyIcon(icon);
+        EXPECT_GT(CountNot(expected.pixels, kButtonCyan), 0u);
+        EXPECT_EQ(Difference(*shot, face.left + (face.right - face.left - 32) / 2, face.top + 2, expected), "");
+    }
+    FreeLibrary(program);
 
     desk.terminate();
 }

@@ -135,7 +135,10 @@ TEST_F(DeskTray, ComesBackFromTheTrayAtTheTopCentreGoesBackAndSaysGoodbye) {
         EXPECT_TRUE(WaitUntil([&] { return ShownAtTopCentre(form); }, 5s))
             << "the desk is at " << WindowRect(form).left << ", " << WindowRect(form).top << ", visible "
             << IsWindowVisible(form);
-        EXPECT_EQ(GetForegroundWindow(), form) << "the desk is not in front";
+        // The desk is placed before it shows: it is at the top centre the
+        // moment it is visible, and in front a moment later, once its
+        // activation has reached the other processes.
+        EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == form; }, 5s)) << "the desk is not in front";
     }
     {
         SCOPED_TRACE("Minimize from the tray menu of the icon in Wine's tray");
