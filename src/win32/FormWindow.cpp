@@ -376,8 +376,8 @@ void Renderer::FormWindow::focusInitial() {
 }
 
 void Renderer::FormWindow::backgroundChanged() {
-    InvalidateRect(hwnd, nullptr, TRUE);
     for (const auto& group : groups_) group->redrawAll();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Renderer::FormWindow::keyboardUsed() {

@@ -104,10 +104,7 @@ void Renderer::GroupWindow::boxChanged(ControlWindow& b, bool now) {
     RedrawWindow(hwnd, &b.cell, nullptr, RDW_INVALIDATE | (now ? RDW_UPDATENOW : 0));
 }
 
-void Renderer::GroupWindow::redrawAll() {
-    composed_ = false;
-    InvalidateRect(hwnd, nullptr, FALSE);
-}
+void Renderer::GroupWindow::redrawAll() { composed_ = false; }
 
 void Renderer::GroupWindow::paint(HDC dc, const RECT& dirty) {
     MemoryDc memory(compose() ? CreateCompatibleDC(dc) : nullptr);

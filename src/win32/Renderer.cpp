@@ -281,18 +281,14 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             if (c->group) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, c->hwnd, OBJID_CLIENT, c->childId);
             break;
         case ui::Prop::Enabled:
-            if (c->group) {
-                c->invalidate();
-                break;
-            }
-            EnableWindow(c->hwnd, control.enabled());
-            break;
         case ui::Prop::Visible:
-            if (c->group) {
+            // A grouped box has no window to enable or show: its group draws it as it is now.
+            if (c->group)
                 c->invalidate();
-                break;
-            }
-            ShowWindow(c->hwnd, control.visible() ? SW_SHOWNA : SW_HIDE);
+            else if (what == ui::Prop::Enabled)
+                EnableWindow(c->hwnd, control.enabled());
+            else
+                ShowWindow(c->hwnd, control.visible() ? SW_SHOWNA : SW_HIDE);
             break;
         case ui::Prop::Picture:
             c->loadPicture();
@@ -307,10 +303,7 @@ void Renderer::controlChanged(ui::Control& control, ui::Prop what) {
             break;
         case ui::Prop::Drawing:
             // Painted by the next refresh, or whenever the system gets round to it.
-            if (c->group)
-                c->invalidate();
-            else
-                InvalidateRect(c->hwnd, nullptr, FALSE);
+            c->invalidate();
             break;
         case ui::Prop::Value:
             c->showValue();

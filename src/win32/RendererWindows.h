@@ -258,7 +258,6 @@ public:
     long idAt(POINT screen) const override;
 
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
-    const std::vector<ControlWindow*>& boxes() const { return boxes_; }
     // The box with this child id (1 on), nullptr for none.
     ControlWindow* box(long childId) const;
     // The visible box at a point of the group's client area, if any.
@@ -279,7 +278,7 @@ public:
     // once when `now`.
     void boxChanged(ControlWindow& box, bool now);
     // What lies under the boxes changed, the form's lines or the system's
-    // colours: the picture is drawn whole again.
+    // colours: the picture is drawn whole again at the next paint.
     void redrawAll();
 
 private:
@@ -355,6 +354,8 @@ public:
     ControlWindow* controlAtScreen(POINT screen) const;
     HBRUSH backBrush();
     void paint(HDC dc);
+    // An owner-drawn button's face at rest, drawn the first time it is asked for.
+    HBITMAP restingFace(ControlWindow& c);
 
     Renderer& renderer;
     ui::Form& form;
@@ -384,10 +385,7 @@ private:
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
     void drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state);
-public:
-    HBITMAP restingFace(ControlWindow& c);
 
-private:
 
     bool controlsCreated_ = false;
     // Set while a hidden window is being shown; see WM_NCACTIVATE.

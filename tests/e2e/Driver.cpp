@@ -459,8 +459,9 @@ POINT SlotCentre(HWND form, int n) {
 
 bool PostSlotClick(HWND form, int n) {
     HWND group = SlotGroup(form);
-    POINT at = SlotCentre(form, n);
-    if (!group || !ScreenToClient(group, &at) || (at.x == 0 && at.y == 0)) return false;
+    RECT slot = SlotOnScreen(form, n);
+    POINT at{(slot.left + slot.right) / 2, (slot.top + slot.bottom) / 2};
+    if (!group || IsRectEmpty(&slot) || !ScreenToClient(group, &at)) return false;
     LPARAM where = MAKELPARAM(at.x, at.y);
     return PostMessageA(group, WM_LBUTTONDOWN, MK_LBUTTON, where) && PostMessageA(group, WM_LBUTTONUP, 0, where);
 }
