@@ -200,15 +200,13 @@ void Renderer::ControlWindow::drawInGroup(HDC dc, HDC imageDc, bool focusMark) {
     if (box && box->border) FrameRect(dc, &cell, GetSysColorBrush(COLOR_WINDOWFRAME));
     RECT inner = clientRect();
     RECT local{0, 0, inner.right - inner.left, inner.bottom - inner.top};
-    POINT origin{};
-    SetViewportOrgEx(dc, inner.left, inner.top, &origin);
-    // Only a drawing could reach past the box; the picture never does.
-    bool clip = box && !box->drawings().empty();
-    int saved = clip ? SaveDC(dc) : 0;
-    if (clip) IntersectClipRect(dc, 0, 0, local.right, local.bottom);
+    // What the box draws stays inside its border, as a window's client area
+    // would keep it: an icon is a pixel taller than a slot's inside.
+    int saved = SaveDC(dc);
+    SetViewportOrgEx(dc, inner.left, inner.top, nullptr);
+    IntersectClipRect(dc, 0, 0, local.right, local.bottom);
     drawPictureBox(dc, local, imageDc, focusMark);
-    if (clip) RestoreDC(dc, saved);
-    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    RestoreDC(dc, saved);
 }
 
 LRESULT Renderer::ControlWindow::buttonBoxKey(WPARAM key, LPARAM lp) {

@@ -147,6 +147,15 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
             ASSERT_GT(CountNot(expected.pixels, kSlotBlue), 0u);
         }
         EXPECT_EQ(Difference(*shot, client.left, client.top, expected), "");
+        // Its border, whole: one colour all round, which no picture overdraws.
+        RECT cell = SlotOnScreen(form, n);
+        const COLORREF frame = shot->at(cell.left, cell.top);
+        size_t broken = 0;
+        for (int x = cell.left; x < cell.right; ++x)
+            broken += (shot->at(x, cell.top) != frame) + (shot->at(x, cell.bottom - 1) != frame);
+        for (int y = cell.top; y < cell.bottom; ++y)
+            broken += (shot->at(cell.left, y) != frame) + (shot->at(cell.right - 1, y) != frame);
+        EXPECT_EQ(broken, 0u) << "pixels of the border in another colour than its corner's";
     }
 
     // The accessory buttons and Unload, each with its picture centred at
