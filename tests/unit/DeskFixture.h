@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FakePlatform.h"
 #include "HeadlessHost.h"
@@ -15,7 +17,10 @@ namespace quarvel {
 
 inline const std::string kVoiceCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 
-inline std::string Table(std::initializer_list<std::pair<int, std::string>> lines) {
+// Lines of a slot table, by slot number.
+using SlotRows = std::vector<std::pair<int, std::string>>;
+
+inline std::string Table(const SlotRows& lines) {
     SlotTable t;
     for (const auto& [slot, text] : lines) t[slot] = text;
     return t.Serialize();

@@ -14,6 +14,22 @@ namespace quarvel {
 namespace {
 
 const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+
+// What the library finds on the fake's drives, in the paths table and the
+// names table: drive by drive, from the right end of each path, in record
+// order. A search that takes the Start menus too puts their programs after.
+const SlotRows kFoundPaths = {{1, "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE"},
+                              {2, "C:\\TOOLS\\EDIT\\EDIT.EXE"},
+                              {3, "D:\\GAMES\\PINBALL.EXE"},
+                              {4, "D:\\GAMES\\PINBALL.EXE"},
+                              {5, "F:\\ZYLOPH PRO\\ZYLOPH.EXE"}};
+const SlotRows kFoundNames = {
+    {1, "Zyloph Pro v3.30"}, {2, "Editor"}, {3, "Pinball"}, {4, "Any Pinball"}, {5, "Zyloph Pro v3.30"}};
+
+SlotRows Then(SlotRows first, const SlotRows& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
 const char* kRestart =
     "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just click "
     "to maximize.";
@@ -59,16 +75,8 @@ TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
     // Drive by drive, from the right end of each path, in record order: the
     // pinball on D: is the program of two records and takes two slots, and
     // NOTEDIT.EXE is no EDIT.EXE.
-    EXPECT_EQ(os.contents(kIpath), Table({{1, "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE"},
-                                          {2, "C:\\TOOLS\\EDIT\\EDIT.EXE"},
-                                          {3, "D:\\GAMES\\PINBALL.EXE"},
-                                          {4, "D:\\GAMES\\PINBALL.EXE"},
-                                          {5, "F:\\ZYLOPH PRO\\ZYLOPH.EXE"}}));
-    EXPECT_EQ(os.contents(kIprog), Table({{1, "Zyloph Pro v3.30"},
-                                          {2, "Editor"},
-                                          {3, "Pinball"},
-                                          {4, "Any Pinball"},
-                                          {5, "Zyloph Pro v3.30"}}));
+    EXPECT_EQ(os.contents(kIpath), Table(kFoundPaths));
+    EXPECT_EQ(os.contents(kIprog), Table(kFoundNames));
     EXPECT_EQ(os.contents(kCore), kSearchDefaults);
     EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 5");
 
@@ -466,22 +474,12 @@ TEST_F(Search, TakesTheStartMenusProgramsAfterTheLibrarysMatches) {
     start();
     ASSERT_TRUE(runSearch());
 
-    EXPECT_EQ(os.contents(kIpath), Table({{1, "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE"},
-                                          {2, "C:\\TOOLS\\EDIT\\EDIT.EXE"},
-                                          {3, "D:\\GAMES\\PINBALL.EXE"},
-                                          {4, "D:\\GAMES\\PINBALL.EXE"},
-                                          {5, "F:\\ZYLOPH PRO\\ZYLOPH.EXE"},
-                                          {6, "C:\\Apps\\aardvark.exe"},
+    EXPECT_EQ(os.contents(kIpath), Table(Then(kFoundPaths, {{6, "C:\\Apps\\aardvark.exe"},
                                           {7, "C:\\Tools\\notedit.exe"},
-                                          {8, "C:\\Program Files\\Two Words\\two.exe"}}));
-    EXPECT_EQ(os.contents(kIprog), Table({{1, "Zyloph Pro v3.30"},
-                                          {2, "Editor"},
-                                          {3, "Pinball"},
-                                          {4, "Any Pinball"},
-                                          {5, "Zyloph Pro v3.30"},
-                                          {6, "aardvark"},
+                                          {8, "C:\\Program Files\\Two Words\\two.exe"}})));
+    EXPECT_EQ(os.contents(kIprog), Table(Then(kFoundNames, {{6, "aardvark"},
                                           {7, "Note Editor"},
-                                          {8, "Two Words"}}));
+                                          {8, "Two Words"}})));
     EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 8");
     ASSERT_EQ(os.looks.size(), 1u);
     EXPECT_EQ(os.looks[0].folders, (std::vector<std::string>{os.shellFolder(ShellFolder::StartMenu),
