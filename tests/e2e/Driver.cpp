@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <oleacc.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -84,9 +86,6 @@ bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll) {
     }
 }
 
-namespace {
-
-// A text of the ANSI code page, as the system reads the A calls' texts, in UTF-16.
 std::wstring Wide(const std::string& text) {
     int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
@@ -94,7 +93,42 @@ std::wstring Wide(const std::string& text) {
     return out;
 }
 
-}  // namespace
+std::string Narrow(const wchar_t* text) {
+    int n = text ? WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr) : 0;
+    if (n <= 1) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+bool MakeFolders(const std::string& folder) {
+    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeShortcut(const std::string& shortcut, const std::string& target) {
+    if (!MakeFolders(FolderOf(shortcut))) return false;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    bool inFolder = target.find('\\') != std::string::npos;
+    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) &&
+        (!inFolder || SUCCEEDED(link->SetWorkingDirectory(Wide(FolderOf(target)).c_str()))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        saved = SUCCEEDED(file->Save(Wide(shortcut).c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
 
 Process Process::Start(const std::string& exe, const std::string& args, const std::string& cwd) {
     return Start(Wide(exe), Wide(args), Wide(cwd));
@@ -470,11 +504,8 @@ std::optional<std::string> SlotName(HWND form, int n) {
     SlotsObject slots(form);
     BSTR name = nullptr;
     if (!slots || slots->get_accName(ChildVariant(n), &name) != S_OK || !name) return std::nullopt;
-    int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), length, nullptr, nullptr);
+    std::string text = Narrow(name);
     SysFreeString(name);
-    text.resize(text.find('\0'));
     return text;
 }
 

@@ -278,6 +278,17 @@ HWND FocusIn(HWND window);
 
 // A text in capitals, as the ANSI code page raises it.
 std::string Upper(std::string text);
+// A text of the ANSI code page, as the system reads the A calls' texts, in
+// UTF-16; and back, as the A calls would hand it over.
+std::wstring Wide(const std::string& text);
+std::string Narrow(const wchar_t* text);
+// The folder a path lies in: what comes before its last backslash.
+std::string FolderOf(const std::string& path);
+// Makes a folder and those above it as needed; true once it is there.
+bool MakeFolders(const std::string& folder);
+// A shortcut as the shell makes one, its folder made as needed, that starts
+// `target` in the target's own folder.
+bool MakeShortcut(const std::string& shortcut, const std::string& target);
 // The parts of a text between separators; none for an empty text.
 std::vector<std::string> Split(const std::string& text, char separator);
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Story.h"
 
 namespace {
 
@@ -29,39 +30,6 @@ using namespace e2e;
 constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
 const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
-
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-    return wide;
-}
-
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
-
-bool MakeFolders(const std::string& folder) {
-    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
-    DWORD attributes = GetFileAttributesA(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// A shortcut as the shell makes one.
-bool MakeShortcut(const std::string& shortcut, const std::string& target) {
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    bool saved = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) &&
-        SUCCEEDED(link->SetWorkingDirectory(Wide(FolderOf(target)).c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(Wide(shortcut).c_str(), TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
-}
 
 // A DROPFILES record in the memory of the process that owns `window`, as
 // the system hands it over with WM_DROPFILES; given back when this goes.
@@ -151,12 +119,11 @@ void DragWithMouse(POINT from, POINT to, const std::function<void()>& beforeRele
     Sleep(300);
 }
 
-class DeskDrops : public ::testing::Test, protected RunPlaces {
+class DeskDrops : public DeskStory {
 protected:
-    const std::string probeLog = outDir + R"(\probe-drops.log)";
+    DeskDrops() : DeskStory("probe-drops.log") {}
+
     const std::string dropDir = outDir + R"(\drops)";
-    Process desk;
-    HWND form = nullptr;
     SlotLines paths, names;
 
     void SetUp() override {
@@ -164,9 +131,7 @@ protected:
         ASSERT_TRUE(MakeFolders(dropDir));
     }
     void TearDown() override {
-        EndProbes();
-        desk.terminate();
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
+        DeskStory::TearDown();
         for (const std::string& f : made) DeleteIfThere(f);
         OleUninitialize();
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Story.h"
 
 // Toolhelp needs the types of <windows.h>, which Driver.h brings.
 #include <tlhelp32.h>
@@ -92,19 +93,13 @@ bool RealClick(HWND window) {
     return SendInput(2, press, sizeof(INPUT)) == 2;
 }
 
-class DeskFaults : public ::testing::Test, protected RunPlaces {
+class DeskFaults : public DeskStory {
 protected:
-    const std::string probeLog = outDir + R"(\probe-faults.log)";
+    DeskFaults() : DeskStory("probe-faults.log") {}
+
     const std::string scanRoot = installDir.substr(0, 3);
 
-    Process desk;
-    HWND form = nullptr;
 
-    void TearDown() override {
-        EndProbes();
-        desk.terminate();
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
-    }
 
     void LayOut(const SlotLines& paths, const SlotLines& names, const std::string& core = kCore) {
         ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), core));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Story.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ std::string SlotState(int currentSlot) {
     return " " + std::to_string(currentSlot) + " \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
 
 RECT WindowRect(HWND window) {
     RECT r{};
@@ -147,9 +147,7 @@ struct Accessible {
     std::string name(LONG child = CHILDID_SELF) const {
         BSTR text = nullptr;
         if (!object || FAILED(object->get_accName(Child(child), &text)) || !text) return "(no name)";
-        int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-        std::string out(n > 0 ? n - 1 : 0, '\0');
-        WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+        std::string out = Narrow(text);
         SysFreeString(text);
         return out;
     }
@@ -161,20 +159,16 @@ struct Accessible {
     }
 };
 
-class Keyboard : public ::testing::Test, protected RunPlaces {
+class Keyboard : public DeskStory {
 protected:
-    const std::string probeLog = outDir + R"(\probe-keyboard.log)";
+    Keyboard() : DeskStory("probe-keyboard.log") {}
 
-    Process desk;
-    HWND form = nullptr;
     SlotLines paths, names;
     bool holdsHotkey = false;
 
     void TearDown() override {
-        EndProbes();
-        desk.terminate();
+        DeskStory::TearDown();
         if (holdsHotkey) UnregisterHotKey(nullptr, kHeldHotkey);
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
     }
 
     // The data files as this story lays them out, the slot tables from

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Story.h"
 
 namespace {
 
@@ -70,20 +71,14 @@ std::string Describe(const std::vector<HWND>& windows) {
     return out.empty() ? " none" : out;
 }
 
-class Launch : public ::testing::Test, protected RunPlaces {
+class Launch : public DeskStory {
 protected:
-    const std::string probeLog = outDir + R"(\probe-launch.log)";
+    Launch() : DeskStory("probe-launch.log") {}
+
     // The accessories lie on the drive of the desk's own program.
     const std::string drive = installDir.substr(0, 1);
 
-    Process desk;
-    HWND form = nullptr;
 
-    void TearDown() override {
-        EndProbes();
-        desk.terminate();
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
-    }
 
     // A desk with empty slots, once it has gone to the tray; the programs it
     // starts log to `probeLog`, which starts empty.

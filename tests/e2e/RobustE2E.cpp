@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Story.h"
 
 namespace {
 
@@ -44,17 +45,12 @@ std::vector<std::string> FilesMatching(const std::string& pattern) {
     return names;
 }
 
-class DeskRobust : public ::testing::Test, protected RunPlaces {
+class DeskRobust : public DeskStory {
 protected:
-    const std::string probeLog = outDir + R"(\probe-robust.log)";
-
-    Process desk;
-    HWND form = nullptr;
+    DeskRobust() : DeskStory("probe-robust.log") {}
 
     void TearDown() override {
-        EndProbes();
-        desk.terminate();
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
+        DeskStory::TearDown();
         DeleteIfThere(InInstall("ipath.dat.new"));
     }
 

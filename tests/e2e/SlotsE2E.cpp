@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Story.h"
 
 namespace {
 
@@ -25,21 +26,17 @@ std::string SlotState(int currentSlot, int editMode) {
            " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
 
-class DeskSlots : public ::testing::Test, protected RunPlaces {
+class DeskSlots : public DeskStory {
 protected:
-    const std::string probeLog = outDir + R"(\probe-slots.log)";
+    DeskSlots() : DeskStory("probe-slots.log") {}
+
     // A program that is there when the desk starts and gone when it is clicked.
     const std::string gone = R"(C:\Tools\Gone\gone.exe)";
 
-    Process desk;
-    HWND form = nullptr;
 
     void TearDown() override {
-        EndProbes();
-        desk.terminate();
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
+        DeskStory::TearDown();
         DeleteIfThere(gone);
     }
 

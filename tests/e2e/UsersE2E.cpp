@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Story.h"
 
 namespace {
 
@@ -68,7 +69,6 @@ std::string ToOem(std::string text) {
     return text;
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
 
 // The name of the first used record of the library whose tail ends the
 // upper-cased path: the name the search gives the path's first slot.
@@ -120,9 +120,7 @@ std::string UnixName(const std::string& path) {
     auto convert = reinterpret_cast<Convert>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!convert) return {};
-    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), static_cast<int>(wide.size()));
-    char* name = convert(wide.c_str());
+    char* name = convert(Wide(path).c_str());
     if (!name) return {};
     std::string result = name;
     HeapFree(GetProcessHeap(), 0, name);
@@ -190,13 +188,12 @@ private:
     std::string hold_, path_, trouble_;
 };
 
-class WhereUsersLive : public ::testing::Test, protected RunPlaces {
+class WhereUsersLive : public DeskStory {
 protected:
-    const std::wstring beyondAnsi = WideEnv(L"QUARVEL_E2E_INSTALL_BEYOND_ANSI");
-    const std::string probeLog = outDir + R"(\probe-users.log)";
+    WhereUsersLive() : DeskStory("probe-users.log") {}
 
-    Process desk;
-    HWND form = nullptr;
+    const std::wstring beyondAnsi = WideEnv(L"QUARVEL_E2E_INSTALL_BEYOND_ANSI");
+
     std::string planted;  // a folder of programs the story laid out, removed after it
 
     void SetUp() override {
@@ -219,9 +216,7 @@ protected:
     }
 
     void TearDown() override {
-        EndProbes();
-        desk.terminate();
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
+        DeskStory::TearDown();
         if (!planted.empty()) {
             for (const char* name : kDownloaded) DeleteIfThere(planted + "\\" + name);
             RemoveDirectoryA(planted.c_str());
