@@ -37,9 +37,12 @@
 #include <thread>
 #include <vector>
 
+#include "Runs.h"
 #include "search/Form4.h"
 
 namespace {
+
+using bench::Median;
 
 double Now() {
     static const double frequency = [] {
@@ -50,12 +53,6 @@ double Now() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return static_cast<double>(t.QuadPart) / frequency;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 std::string Range(const std::vector<double>& v) {
@@ -297,31 +294,10 @@ constexpr const char* kRestart =
     "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just click to "
     "maximize.";
 
-struct Found {
-    DWORD pid;
-    const char* cls;
-    const char* title;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindVisible(HWND hwnd, LPARAM lp) {
-    auto* f = reinterpret_cast<Found*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char cls[64] = "", title[128] = "";
-    GetClassNameA(hwnd, cls, sizeof cls);
-    GetWindowTextA(hwnd, title, sizeof title);
-    if (pid == f->pid && IsWindowVisible(hwnd) && std::string(cls) == f->cls && std::string(title) == f->title) {
-        f->window = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND VisibleWindow(DWORD pid, const char* cls, const char* title) {
-    Found f{pid, cls, title};
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-    return f.window;
+HWND VisibleWindow(DWORD pid, const std::string& cls, const std::string& title) {
+    return bench::TopWindowOf(pid, [&](HWND hwnd, const std::string& c, const std::string& t) {
+        return IsWindowVisible(hwnd) && c == cls && t == title;
+    });
 }
 
 // The message box of `pid`: a dialog with the desk's caption, found by name
@@ -341,20 +317,6 @@ std::string Text(HWND window) {
     DWORD_PTR got = 0;
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
     return text;
-}
-
-// The points the desk marks in its log, in seconds since its creation, each
-// line a name and a count of microseconds.
-std::map<std::string, double> Marks(const std::string& log) {
-    std::map<std::string, double> marks;
-    std::istringstream lines(ReadBytes(log).value_or(""));
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t blank = line.find_last_of(' ');
-        if (blank == std::string::npos) continue;
-        marks[line.substr(0, blank)] = std::atof(line.c_str() + blank + 1) / 1e6;
-    }
-    return marks;
 }
 
 struct Search {
@@ -434,9 +396,9 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog) {
     if (said != kRestart) Fail("the search ended with: " + said);
     if (!fine) std::printf("  (the list in %s was not seen go: the end is known to a quarter of a second)\n",
                            scanList.c_str());
-    std::map<std::string, double> marks = Marks(startLog);
+    std::map<std::string, double> marks = bench::ReadMarks(startLog);
     auto between = [&](const char* from, const char* to) {
-        return marks.count(from) && marks.count(to) ? marks[to] - marks[from] : -1;
+        return marks.count(from) && marks.count(to) ? (marks[to] - marks[from]) / 1000 : -1;
     };
     return {t1 - t0, between("search begun", "search listed"), between("search listed", "search matched"),
             between("search matched", "search stored")};

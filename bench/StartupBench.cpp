@@ -22,43 +22,24 @@
 #include <string>
 #include <vector>
 
+#include "Runs.h"
+
 namespace {
 
+using bench::Median;
+using bench::ReadMarks;
 using Marks = std::map<std::string, double>;  // milliseconds
-
-Marks ReadMarks(const std::string& log) {
-    Marks marks;
-    std::ifstream in(log, std::ios::binary);
-    std::string what;
-    double micro;
-    while (in >> what >> micro) marks[what] = micro / 1000.0;
-    return marks;
-}
 
 struct Closer {
     DWORD pid;
 };
 
-struct Finder {
-    DWORD pid;
-    HWND found;
-};
-
 // The window of the process that its tray icon talks to: the desk's first
 // form, or the bare window.
-BOOL CALLBACK FindTrayWindow(HWND hwnd, LPARAM lp) {
-    auto* finder = reinterpret_cast<Finder*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char cls[64] = "", title[64] = "";
-    GetClassNameA(hwnd, cls, sizeof cls);
-    GetWindowTextA(hwnd, title, sizeof title);
-    if (pid == finder->pid && ((std::string(cls) == "QuarvelForm" && std::string(title) == "Quar-vel") ||
-                               std::string(cls) == "QuarvelBareWindow")) {
-        finder->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
+HWND TrayWindowOf(DWORD pid) {
+    return bench::TopWindowOf(pid, [](HWND, const std::string& cls, const std::string& title) {
+        return (cls == "QuarvelForm" && title == "Quar-vel") || cls == "QuarvelBareWindow";
+    });
 }
 
 unsigned long long Ticks(const FILETIME& t) {
@@ -113,12 +94,10 @@ Marks StartOnce(const std::string& exe, const std::string& dir, const std::strin
         marks = ReadMarks(log);
         if (!marks.count(over)) Sleep(5);
     }
-    Finder finder{pi.dwProcessId, nullptr};
-    EnumWindows(FindTrayWindow, reinterpret_cast<LPARAM>(&finder));
     double clicked = 0;
-    if (finder.found) {
+    if (HWND tray = TrayWindowOf(pi.dwProcessId)) {
         clicked = SinceCreation(pi.hProcess);
-        PostMessageA(finder.found, WM_APP + 1, 1, WM_LBUTTONUP);
+        PostMessageA(tray, WM_APP + 1, 1, WM_LBUTTONUP);
     }
     for (int i = 0; i < 1500 && !(marks.count("ready") && marks.count("drawn")); ++i) {
         marks = ReadMarks(log);
@@ -135,12 +114,6 @@ Marks StartOnce(const std::string& exe, const std::string& dir, const std::strin
         std::exit(1);
     }
     return marks;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
