@@ -43,7 +43,9 @@ void Renderer::ControlWindow::loadPicture() {
             icon_ = owner.renderer.icon(picture, kIconSize, kIconSize);
             break;
         case ui::Picture::Kind::ShellIcon:
-            if (control.kind() == ui::ControlKind::PictureBox) buildImage(picture.shell);
+            // A grouped box is drawn into its group's kept picture, which
+            // holds it as an image of its own would.
+            if (control.kind() == ui::ControlKind::PictureBox && !group) buildImage(picture.shell);
             break;
         case ui::Picture::Kind::None:
             break;
@@ -100,28 +102,26 @@ void Renderer::ControlWindow::paintPictureBox(HDC dc) {
         buffer_.reset(CreateCompatibleBitmap(screen.get(), size.cx, size.cy));
         bufferSize_ = buffer_ ? size : SIZE{};
     }
-    MemoryDc image(CreateCompatibleDC(dc));
     bool focusMark = hasFocus() && owner.focusCuesShown();
     MemoryDc memory(buffer_ ? CreateCompatibleDC(dc) : nullptr);
     if (!memory) {
-        drawPictureBox(dc, client, image.get(), focusMark);
+        drawPictureBox(dc, client, focusMark);
         return;
     }
     Selection selected(memory.get(), buffer_.get());
-    drawPictureBox(memory.get(), client, image.get(), focusMark);
+    drawPictureBox(memory.get(), client, focusMark);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }
 
-void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client, HDC imageDc, bool focusMark) {
-    bool shell = control.picture().kind == ui::Picture::Kind::ShellIcon;
-    // A shell icon's image holds the background under it already.
-    if (!(shell && image_ && imageDc)) FillRect(dc, &client, backBrush());
-    if (shell) {
-        if (image_ && imageDc) {
-            Selection selected(imageDc, image_.get());
-            BitBlt(dc, 0, 0, client.right, client.bottom, imageDc, 0, 0, SRCCOPY);
-        }
+void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client, bool focusMark) {
+    // A shell icon's image, where the box keeps one, holds the background
+    // under it already.
+    MemoryDc image(image_ ? CreateCompatibleDC(dc) : nullptr);
+    if (image) {
+        Selection selected(image.get(), image_.get());
+        BitBlt(dc, 0, 0, client.right, client.bottom, image.get(), 0, 0, SRCCOPY);
     } else {
+        FillRect(dc, &client, backBrush());
         drawPicture(dc, 0, 0, false);
     }
     drawDrawings(dc);
@@ -192,7 +192,7 @@ void Renderer::ControlWindow::invalidate(bool now) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (now ? RDW_UPDATENOW : 0));
 }
 
-void Renderer::ControlWindow::drawInGroup(HDC dc, HDC imageDc, bool focusMark) {
+void Renderer::ControlWindow::drawInGroup(HDC dc, bool focusMark) {
     // A hidden box leaves the form's background showing.
     if (!control.visible()) return;
     auto* box = dynamic_cast<const ui::PictureBox*>(&control);
@@ -205,7 +205,7 @@ void Renderer::ControlWindow::drawInGroup(HDC dc, HDC imageDc, bool focusMark) {
     int saved = SaveDC(dc);
     SetViewportOrgEx(dc, inner.left, inner.top, nullptr);
     IntersectClipRect(dc, 0, 0, local.right, local.bottom);
-    drawPictureBox(dc, local, imageDc, focusMark);
+    drawPictureBox(dc, local, focusMark);
     RestoreDC(dc, saved);
 }
 

@@ -72,8 +72,8 @@ long Renderer::GroupWindow::idAt(POINT screen) const {
     return b ? b->childId : 0;
 }
 
-bool Renderer::GroupWindow::marked(const ControlWindow& b) const {
-    return &b == focused_ && GetFocus() == hwnd && owner.focusCuesShown();
+const Renderer::ControlWindow* Renderer::GroupWindow::markedBox() const {
+    return GetFocus() == hwnd && owner.focusCuesShown() ? focused_ : nullptr;
 }
 
 bool Renderer::GroupWindow::compose() {
@@ -93,10 +93,9 @@ bool Renderer::GroupWindow::compose() {
 void Renderer::GroupWindow::boxChanged(ControlWindow& b, bool now) {
     if (composed_) {
         MemoryDc memory(CreateCompatibleDC(nullptr));
-        MemoryDc images(CreateCompatibleDC(nullptr));
-        if (memory && images) {
+        if (memory) {
             Selection selected(memory.get(), buffer_.get());
-            b.drawInGroup(memory.get(), images.get(), marked(b));
+            b.drawInGroup(memory.get(), &b == markedBox());
         } else {
             composed_ = false;  // drawn whole at the next paint
         }
@@ -122,10 +121,10 @@ void Renderer::GroupWindow::draw(HDC dc, const RECT& dirty) {
     SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
     owner.paint(dc);
     SetViewportOrgEx(dc, 0, 0, nullptr);
-    MemoryDc images(CreateCompatibleDC(dc));
+    const ControlWindow* marked = markedBox();
     for (ControlWindow* b : boxes_) {
         RECT overlap{};
-        if (IntersectRect(&overlap, &b->cell, &dirty)) b->drawInGroup(dc, images.get(), marked(*b));
+        if (IntersectRect(&overlap, &b->cell, &dirty)) b->drawInGroup(dc, b == marked);
     }
 }
 

@@ -185,10 +185,9 @@ public:
     void takeFocus();
     // Has the control drawn anew, at once when `now`.
     void invalidate(bool now = false);
-    // Draws a grouped box, border included, into its group's buffer; a
-    // memory DC for its image, and whether it shows the focus mark, come
-    // from the group, which asks once for all its boxes.
-    void drawInGroup(HDC dc, HDC imageDc, bool focusMark);
+    // Draws a grouped box, border included, into its group's picture;
+    // whether it shows the focus mark the group tells.
+    void drawInGroup(HDC dc, bool focusMark);
 
     FormWindow& owner;
     ui::Control& control;
@@ -214,7 +213,7 @@ private:
     LRESULT buttonBoxKey(WPARAM key, LPARAM lp);
     LRESULT moveFocus(ui::NavigationKey key);
     void paintPictureBox(HDC dc);
-    void drawPictureBox(HDC dc, const RECT& client, HDC imageDc, bool focusMark);
+    void drawPictureBox(HDC dc, const RECT& client, bool focusMark);
     void drawDrawings(HDC dc);
     void buildImage(const ShellIcon& icon);
     static void DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y);
@@ -222,6 +221,7 @@ private:
     BrushHandle brush_;
     COLORREF brushColor_ = 0;
     HICON icon_ = nullptr;  // owned by the renderer's cache
+    // A lone box's shell icon over its background, drawn once.
     BitmapHandle image_;
     // The picture box is drawn here first and copied to the screen whole, so
     // that a box repainted at every step of a search does not flicker.
@@ -285,7 +285,8 @@ private:
     // The box that mouse and keys go to now: the one dragged or pressed,
     // else the one with the focus.
     ControlWindow* active() const;
-    bool marked(const ControlWindow& box) const;
+    // The box that shows the focus mark, if any.
+    const ControlWindow* markedBox() const;
     void paint(HDC dc, const RECT& dirty);
     void draw(HDC dc, const RECT& dirty);
 
