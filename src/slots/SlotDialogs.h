@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "slots/SlotStore.h"
 #include "store/DataFiles.h"
 #include "ui/Ui.h"
 
