@@ -91,6 +91,7 @@ std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
     if (StoreSlotLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen, read) !=
         StoreOutcome::Stored)
         return std::nullopt;
+    browsed_ = Browsed{slot_, {*chosen, read->name}};
     Text2.setText(*chosen);
     Text2.refresh();
     desk_.form1.DrawSlotIcon(slot_, *chosen);
@@ -134,6 +135,7 @@ void Form2::openFor(int slot) {
 }
 
 void Form2::Load() {
+    browsed_.reset();
     CentreOnScreen();
     std::string dir = LocateInstallDir(desk_.platform);
     PlayFor(desk_, dir, clips::kAddingIcon);
@@ -145,15 +147,18 @@ void Form2::BrowseClick() { BrowseIntoSlot(); }
 void Form2::CloseClick() {
     if (slot_) {
         std::string dir = LocateInstallDir(desk_.platform);
-        // The name comes from the stored path; without it nothing is named.
-        if (std::optional<SlotTable> paths = ReadTable(dir, kPathsFile)) {
-            Text3.setText(FileNamePart((*paths)[slot_]));
+        if (std::optional<SlotHeld> held = ReadSlotHeld(desk_.platform, *this, dir, slot_)) {
+            // Close names the slot after the program this dialog's Browse put
+            // into it, while the slot still holds just that. A program that
+            // came from elsewhere (a drop, a move) keeps the name it came with.
+            bool browsed = browsed_ && browsed_->slot == slot_ && browsed_->held == *held;
+            std::string name = browsed ? FileNamePart(held->path) : held->name;
+            Text3.setText(name);
             Text3.refresh();
-            std::string name = Text3.text();
-            bool stored = StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, name, std::nullopt) ==
-                          StoreOutcome::Stored;
-            if (stored && !name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
-            if (stored) desk_.form1.slot(slot_).setTooltip(name);
+            if (StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, name, held) == StoreOutcome::Stored) {
+                if (!name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
+                desk_.form1.slot(slot_).setTooltip(name);
+            }
         }
     }
     unload();
