@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(form1().slot(from).canDrag());
         form1().slot(from).onDragDrop(&form1().slot(to));
     }
-    std::vector<std::string> questions() const {
+    // What the user was asked ("? " before a question) and told, in order.
+    std::vector<std::string> said() const {
         std::vector<std::string> all;
         for (const auto& m : os.messages) all.push_back((m.question ? "? " : "") + m.text);
         return all;
@@ -69,6 +70,7 @@ TEST_F(ChangedMeanwhile, TheFoundProgramGoesOnlyIntoTheSlotTheUserWasAskedAbout)
         os.messages.clear();
         start();
         if (c.editMode) press(form1().Command15);
+        // After the blink and the crash clip's pause, 2.8 s in all.
         bool ranInsideTheLook = false;
         os.at(t0 + 3, [&] {
             ranInsideTheLook = !os.looks.empty();
@@ -81,7 +83,7 @@ TEST_F(ChangedMeanwhile, TheFoundProgramGoesOnlyIntoTheSlotTheUserWasAskedAbout)
         EXPECT_EQ(os.contents(kIprog), Table(c.names));
         EXPECT_EQ(state().EditMode, c.editModeAfter);
         EXPECT_EQ(form1().Label2.caption(), c.editModeAfter ? "EDIT" : "NORM");
-        EXPECT_EQ(questions(), c.said);
+        EXPECT_EQ(said(), c.said);
         EXPECT_TRUE(os.started.empty());
         EXPECT_FALSE(desk->form3.loaded());
         SlotTable names = SlotTable::Parse(os.contents(kIprog));
@@ -102,7 +104,7 @@ TEST_F(ChangedMeanwhile, YesToReplaceReplacesOnlyTheProgramItNamed) {
     os.at(os.now() + 0.5, [&] { drag(7, 12); });
     os.answers = {true};
     drop(7, kCalc);
-    EXPECT_EQ(questions(), std::vector<std::string>{"? Replace Editor with calc.com?"});
+    EXPECT_EQ(said(), std::vector<std::string>{"? Replace Editor with calc.com?"});
     EXPECT_EQ(os.contents(kIpath), Table({{7, kTwo}, {12, kEdit}, {33, kOld}}));
     EXPECT_EQ(os.contents(kIprog), Table({{7, "two.exe"}, {12, "Editor"}, {33, "Zyloph"}}));
     EXPECT_EQ(form1().slot(7).tooltip(), "two.exe");
