@@ -80,11 +80,18 @@ void SlotDialog::ShowSlot(const std::string& dir) {
 std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
     std::optional<Current> cur = ReadCurrent();
     if (!cur || !slot_) return std::nullopt;
+    // The open-file dialog waits for the user while the desk goes on: a
+    // slot filled or moved meanwhile is not the one the user chose for.
+    std::optional<SlotHeld> read = ReadSlotHeld(desk_.platform, *this, cur->installDir, slot_);
+    if (!read) return std::nullopt;
     std::optional<std::string> chosen = desk_.platform.openFileDialog(kExeFilterName, kExeFilterPattern);
     if (!chosen || chosen->empty()) return std::nullopt;
     // Stored first, shown after: a slot table that cannot be written leaves
     // the slot as it was, instead of showing an icon that is not kept.
-    if (!StoreSlotLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen)) return std::nullopt;
+    if (StoreSlotLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen, read) !=
+        StoreOutcome::Stored)
+        return std::nullopt;
+    browsed_ = Browsed{slot_, {*chosen, read->name}};
     Text2.setText(*chosen);
     Text2.refresh();
     desk_.form1.DrawSlotIcon(slot_, *chosen);
@@ -128,6 +135,7 @@ void Form2::openFor(int slot) {
 }
 
 void Form2::Load() {
+    browsed_.reset();
     CentreOnScreen();
     std::string dir = LocateInstallDir(desk_.platform);
     PlayFor(desk_, dir, clips::kAddingIcon);
@@ -139,14 +147,18 @@ void Form2::BrowseClick() { BrowseIntoSlot(); }
 void Form2::CloseClick() {
     if (slot_) {
         std::string dir = LocateInstallDir(desk_.platform);
-        // The name comes from the stored path; without it nothing is named.
-        if (std::optional<SlotTable> paths = ReadTable(dir, kPathsFile)) {
-            Text3.setText(FileNamePart((*paths)[slot_]));
+        if (std::optional<SlotHeld> held = ReadSlotHeld(desk_.platform, *this, dir, slot_)) {
+            // Close names the slot after the program this dialog's Browse put
+            // into it, while the slot still holds just that. A program that
+            // came from elsewhere (a drop, a move) keeps the name it came with.
+            bool browsed = browsed_ && browsed_->slot == slot_ && browsed_->held == *held;
+            std::string name = browsed ? FileNamePart(held->path) : held->name;
+            Text3.setText(name);
             Text3.refresh();
-            std::string name = Text3.text();
-            bool stored = StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, name);
-            if (stored && !name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
-            if (stored) desk_.form1.slot(slot_).setTooltip(name);
+            if (StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, name, held) == StoreOutcome::Stored) {
+                if (!name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
+                desk_.form1.slot(slot_).setTooltip(name);
+            }
         }
     }
     unload();
@@ -166,9 +178,11 @@ Form3::Form3(Desk& desk)
 }
 
 void Form3::LeaveEditMode(Current& cur) {
-    cur.state.value.EditMode = 0;
     desk_.form1.ShowNormalMode();
-    if (!WriteSlotState(desk_.platform, cur.installDir, cur.state.value))
+    // Read afresh: a slot clicked while the open-file dialog was up is the
+    // slot clicked last.
+    if (StoreSlotState(desk_.platform, cur.installDir, std::nullopt, [](SlotState& s) { s.EditMode = 0; }) !=
+        StoreOutcome::Stored)
         desk_.sayOnce(*this, CannotSaveMessage(cur.installDir + kSettingsFile));
 }
 
@@ -200,10 +214,11 @@ void Form3::DeleteClick() {
     const std::string& dir = cur->installDir;
     // The path goes first: once it is gone the slot is empty, whatever
     // becomes of its name.
-    if (!StoreSlotLine(desk_.platform, *this, dir, kPathsFile, slot_, "")) return;
+    if (StoreSlotLine(desk_.platform, *this, dir, kPathsFile, slot_, "", std::nullopt) != StoreOutcome::Stored)
+        return;
     desk_.form1.slot(slot_).setPicture(ui::Picture::iconFile(dir + kIconFile));
     Text3.setText("");
-    StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text());
+    StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text(), std::nullopt);
     desk_.form1.slot(slot_).setTooltip(kEmptyTooltip);
     Text2.setText("");
     Text2.refresh();
@@ -216,14 +231,16 @@ void Form3::CloseClick() {
     const std::string& dir = cur->installDir;
     if (slot_) {
         std::optional<SlotTable> paths = ReadTable(dir, kPathsFile);
-        if (paths && StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text())) {
+        if (paths && StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text(), std::nullopt) ==
+                         StoreOutcome::Stored) {
             LeaveEditMode(*cur);
             const std::string& path = (*paths)[slot_];
             if (path.empty() || Text3.text().empty()) {
                 Text3.setText(FileNamePart(path));
                 Text3.refresh();
             }
-            if (StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text()))
+            if (StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text(), std::nullopt) ==
+                StoreOutcome::Stored)
                 desk_.form1.slot(slot_).setTooltip(Text3.text());
         }
     } else {

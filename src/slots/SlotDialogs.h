@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "slots/SlotStore.h"
 #include "store/DataFiles.h"
 #include "ui/Ui.h"
 
@@ -55,6 +56,12 @@ protected:
     void CentreOnScreen();
     Desk& desk_;
     int slot_ = 0;
+    // What the last "Browse" of this opening stored, in which slot.
+    struct Browsed {
+        int slot;
+        SlotHeld held;
+    };
+    std::optional<Browsed> browsed_;
 };
 
 class Form2 : public SlotDialog {

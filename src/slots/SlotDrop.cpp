@@ -57,27 +57,29 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
     std::string dir = LocateInstallDir(platform);
     Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
     if (!paths.writable()) return ReportUnchanged(platform, desk.form1, dir + kPathsFile, "read");
+    SlotTable names = ReadSlotTable(platform, dir, kNamesFile).value;
     std::vector<SlotChange> changes;
     std::vector<SlotProgram> left;
     if (programs.size() == 1) {
-        const std::string& held = paths.value[slot];
-        if (!held.empty()) {
-            Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
-            std::string question = ReplaceQuestion(ShownName(names.value[slot], held), programs[0].name);
+        SlotHeld read{paths.value[slot], names[slot]};
+        // The question waits for the user, with the desk's clicks, moves and
+        // drops going on: Yes replaces only the program it named.
+        if (!read.path.empty()) {
+            std::string question = ReplaceQuestion(ShownName(read.name, read.path), programs[0].name);
             if (!platform.askYesNo(desk.form1, question, kDeskCaption)) return;
         }
-        changes.push_back({slot, programs[0].path, programs[0].name});
+        changes.push_back({slot, programs[0].path, programs[0].name, read});
     } else {
         size_t next = 0;
         for (int n = slot; n <= kSlotCount && next < programs.size(); ++n)
             if (paths.value[n].empty()) {
-                changes.push_back({n, programs[next].path, programs[next].name});
+                changes.push_back({n, programs[next].path, programs[next].name, {paths.value[n], names[n]}});
                 ++next;
             }
         left.assign(programs.begin() + static_cast<std::ptrdiff_t>(next), programs.end());
     }
     desk.form1.SlotUsed(slot);
-    if (!changes.empty() && StoreSlots(desk, desk.form1, changes)) {
+    if (!changes.empty() && StoreSlots(desk, desk.form1, changes) == StoreOutcome::Stored) {
         Voice(platform, dir, ReadCoreSettings(platform, dir).value).PlayVoice(clips::kIconAdded);
     }
     if (!left.empty())
@@ -102,8 +104,8 @@ void MoveSlot(Desk& desk, int slot, ui::Control* target) {
     Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
     if (!paths.writable()) return ReportUnchanged(platform, desk.form1, dir + kPathsFile, "read");
     if (!names.writable()) return ReportUnchanged(platform, desk.form1, dir + kNamesFile, "read");
-    StoreSlots(desk, desk.form1,
-               {{slot, paths.value[to], names.value[to]}, {to, paths.value[slot], names.value[slot]}});
+    SlotHeld from{paths.value[slot], names.value[slot]}, onto{paths.value[to], names.value[to]};
+    StoreSlots(desk, desk.form1, {{slot, onto.path, onto.name, from}, {to, from.path, from.name, onto}});
     desk.form1.SlotUsed(to);
 }
 

@@ -27,17 +27,19 @@ void SlotClick(Desk& desk, int n) {
         return;
     }
     std::string path = paths.value[n];
-    state.value.CurrentSlot = n;
     desk.form1.SlotUsed(n);
     const CoreSettings& core = settings.value;
     Voice voice(platform, dir, core);
 
     if (!path.empty() && !platform.isOrdinaryFile(path)) {
+        // What the slot holds before the clip, the look and the question,
+        // all of which let other clicks, drops and moves run: the found path
+        // goes only into the slot the user was asked about.
+        SlotHeld read{path, ReadSlotTable(platform, dir, kNamesFile).value[n]};
         voice.PlayError(clips::kProgramGone);
         std::optional<std::string> found = FindMovedProgram(platform, dir, path);
         if (found) {
-            Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
-            std::string name = names.value[n].empty() ? FileNamePart(path) : names.value[n];
+            std::string name = read.name.empty() ? FileNamePart(path) : read.name;
             if (!platform.askYesNo(desk.form1, FoundElsewhereQuestion(name, path, *found), kDeskCaption))
                 found.reset();
         }
@@ -47,17 +49,24 @@ void SlotClick(Desk& desk, int n) {
         }
         // The slot keeps its name; the click goes on as if the program had
         // been there all along.
-        if (!StoreSlots(desk, desk.form1, {{n, *found, std::nullopt}})) return;
+        if (StoreSlots(desk, desk.form1, {{n, *found, std::nullopt, read}}) != StoreOutcome::Stored) return;
         path = *found;
     }
 
-    if (IsSet(state.value.EditMode) && path.empty()) {
+    // The click went by the mode it read; one switched inside its waits is
+    // the user's newer word, and the click then leaves the file and ends.
+    bool leaveEditMode = IsSet(state.value.EditMode) && path.empty();
+    StoreOutcome recorded = StoreSlotState(platform, dir, state.value.EditMode, [&](SlotState& now) {
+        now.CurrentSlot = n;
+        if (leaveEditMode) now.EditMode = 0;
+        now.Spare6 = core.CrashSound;
+    });
+    if (recorded == StoreOutcome::Superseded) return;
+    if (recorded == StoreOutcome::Failed) desk.sayOnce(desk.form1, CannotSaveMessage(dir + kSettingsFile));
+    if (leaveEditMode) {
         desk.form1.ShowNormalMode();
         state.value.EditMode = 0;
     }
-    state.value.Spare6 = core.CrashSound;
-    if (!WriteSlotState(platform, dir, state.value))
-        desk.sayOnce(desk.form1, CannotSaveMessage(dir + kSettingsFile));
 
     if (path.empty()) {
         desk.form2.openFor(n);

@@ -1,7 +1,5 @@
 #include "slots/SlotStore.h"
 
-#include <functional>
-
 #include "app/Desk.h"
 #include "store/DataFiles.h"
 #include "voice/Voice.h"
@@ -15,58 +13,100 @@ void ReportUnchanged(Platform& platform, const ui::Form& owner, const std::strin
 
 namespace {
 
-// The one write of every slot change: the table read afresh, changed, and
-// written whole. `before` gets the table as read, for putting it back.
-bool StoreTable(Platform& platform, const ui::Form& owner, const std::string& dir, const char* file,
-                const std::function<void(SlotTable&)>& edit, SlotTable* before = nullptr) {
-    Loaded<SlotTable> table = ReadSlotTable(platform, dir, file);
-    if (!table.writable()) {
-        ReportUnchanged(platform, owner, dir + file, "read");
-        return false;
+// Both tables as they stand, or nothing, once reported: neither is written
+// while the other cannot be read.
+struct Tables {
+    SlotTable paths, names;
+};
+
+std::optional<Tables> ReadTables(Platform& platform, const ui::Form& owner, const std::string& dir) {
+    Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
+    if (!names.writable()) {
+        ReportUnchanged(platform, owner, dir + kNamesFile, "read");
+        return std::nullopt;
     }
-    if (before) *before = table.value;
-    edit(table.value);
-    if (WriteSlotTable(platform, dir, file, table.value)) return true;
-    ReportUnchanged(platform, owner, dir + file, "written");
-    return false;
+    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
+    if (!paths.writable()) {
+        ReportUnchanged(platform, owner, dir + kPathsFile, "read");
+        return std::nullopt;
+    }
+    return Tables{paths.value, names.value};
 }
+
+SlotHeld Held(const Tables& t, int slot) { return {t.paths[slot], t.names[slot]}; }
+
+std::string Holds(const std::string& text, const char* nothing) { return text.empty() ? nothing : text; }
 
 }  // namespace
 
-bool StoreSlotLine(Platform& platform, const ui::Form& owner, const std::string& dir, const char* file, int slot,
-                   const std::string& text) {
-    return StoreTable(platform, owner, dir, file, [&](SlotTable& t) { t[slot] = text; });
+std::optional<SlotHeld> ReadSlotHeld(Platform& platform, const ui::Form& owner, const std::string& dir, int slot) {
+    std::optional<Tables> tables = ReadTables(platform, owner, dir);
+    if (!tables) return std::nullopt;
+    return Held(*tables, slot);
 }
 
-bool StoreSlots(Desk& desk, const ui::Form& owner, const std::vector<SlotChange>& changes) {
+StoreOutcome StoreSlotLine(Platform& platform, const ui::Form& owner, const std::string& dir, const char* file,
+                           int slot, const std::string& text, const std::optional<SlotHeld>& read) {
+    SlotTable table;
+    if (read) {
+        std::optional<Tables> tables = ReadTables(platform, owner, dir);
+        if (!tables) return StoreOutcome::Failed;
+        if (Held(*tables, slot) != *read) return StoreOutcome::Superseded;
+        table = std::string(file) == kNamesFile ? tables->names : tables->paths;
+    } else {
+        Loaded<SlotTable> loaded = ReadSlotTable(platform, dir, file);
+        if (!loaded.writable()) {
+            ReportUnchanged(platform, owner, dir + file, "read");
+            return StoreOutcome::Failed;
+        }
+        table = loaded.value;
+    }
+    table[slot] = text;
+    if (WriteSlotTable(platform, dir, file, table)) return StoreOutcome::Stored;
+    ReportUnchanged(platform, owner, dir + file, "written");
+    return StoreOutcome::Failed;
+}
+
+std::string TablesDisagreeMessage(const std::string& dir, const std::vector<std::pair<int, SlotHeld>>& slots) {
+    std::string paths = dir + kPathsFile, names = dir + kNamesFile;
+    std::string text = names + " cannot be written, and " + paths +
+                       " could not be put back as it was: the two slot tables now disagree.";
+    for (const auto& [slot, held] : slots)
+        text += "\r\nSlot " + std::to_string(slot) + ": " + paths + " holds " + Holds(held.path, "no program") +
+                ", " + names + " holds " + Holds(held.name, "no name") + ".";
+    return text + "\r\nSet the slot again once the disk takes changes.";
+}
+
+StoreOutcome StoreSlots(Desk& desk, const ui::Form& owner, const std::vector<SlotChange>& changes) {
     Platform& platform = desk.platform;
     std::string dir = LocateInstallDir(platform);
-    // Neither table is written while the other cannot be read.
-    if (!ReadSlotTable(platform, dir, kNamesFile).writable()) {
-        ReportUnchanged(platform, owner, dir + kNamesFile, "read");
-        return false;
-    }
+    std::optional<Tables> tables = ReadTables(platform, owner, dir);
+    if (!tables) return StoreOutcome::Failed;
     std::vector<SlotChange> valid;
     for (const SlotChange& c : changes)
         if (c.slot >= 1 && c.slot <= kSlotCount) valid.push_back(c);
-    SlotTable oldPaths;
-    if (!StoreTable(platform, owner, dir, kPathsFile,
-                    [&](SlotTable& t) {
-                        for (const SlotChange& c : valid) t[c.slot] = c.path;
-                    },
-                    &oldPaths))
-        return false;
-    SlotTable names;
-    bool named = StoreTable(platform, owner, dir, kNamesFile, [&](SlotTable& t) {
-        for (const SlotChange& c : valid)
-            if (c.name) t[c.slot] = *c.name;
-        names = t;
-    });
-    if (!named) {
-        // New paths under the old names would start one program under another's name.
-        WriteSlotTable(platform, dir, kPathsFile, oldPaths);
-        return false;
+    // All or nothing: the two halves of a move stand together.
+    for (const SlotChange& c : valid)
+        if (Held(*tables, c.slot) != c.read) return StoreOutcome::Superseded;
+
+    const SlotTable oldPaths = tables->paths, oldNames = tables->names;
+    for (const SlotChange& c : valid) {
+        tables->paths[c.slot] = c.path;
+        if (c.name) tables->names[c.slot] = *c.name;
     }
+    if (!WriteSlotTable(platform, dir, kPathsFile, tables->paths)) {
+        ReportUnchanged(platform, owner, dir + kPathsFile, "written");
+        return StoreOutcome::Failed;
+    }
+    bool named = WriteSlotTable(platform, dir, kNamesFile, tables->names);
+    // New paths under the old names would start one program under another's
+    // name: put back, and only then is the user told, so that nothing
+    // clicked while the box is up finds the tables apart.
+    if (!named && WriteSlotTable(platform, dir, kPathsFile, oldPaths)) {
+        ReportUnchanged(platform, owner, dir + kNamesFile, "written");
+        return StoreOutcome::Failed;
+    }
+    const SlotTable& names = named ? tables->names : oldNames;
     for (const SlotChange& c : valid) {
         const std::string& name = names[c.slot];
         ui::PictureBox& box = desk.form1.slot(c.slot);
@@ -80,7 +120,22 @@ bool StoreSlots(Desk& desk, const ui::Form& owner, const std::vector<SlotChange>
         desk.form2.SlotChanged(c.slot, c.path, name);
         desk.form3.SlotChanged(c.slot, c.path, name);
     }
-    return true;
+    if (named) return StoreOutcome::Stored;
+    // The slots now start their new programs under their old names, and the
+    // desk shows just that; the user is told which file holds what.
+    std::vector<std::pair<int, SlotHeld>> now;
+    for (const SlotChange& c : valid) now.push_back({c.slot, {c.path, names[c.slot]}});
+    platform.messageBox(owner, TablesDisagreeMessage(dir, now), kDeskCaption, MessageBoxKind::OkExclamation);
+    return StoreOutcome::Failed;
+}
+
+StoreOutcome StoreSlotState(Platform& platform, const std::string& dir, std::optional<double> editModeRead,
+                            const std::function<void(SlotState&)>& edit) {
+    Loaded<SlotState> state = ReadSlotState(platform, dir);
+    if (!state.writable()) return StoreOutcome::Failed;
+    if (editModeRead && IsSet(state.value.EditMode) != IsSet(*editModeRead)) return StoreOutcome::Superseded;
+    edit(state.value);
+    return WriteSlotState(platform, dir, state.value) ? StoreOutcome::Stored : StoreOutcome::Failed;
 }
 
 }  // namespace quarvel

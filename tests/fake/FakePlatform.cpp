@@ -135,6 +135,8 @@ FileRead FakePlatform::readFile(const std::string& name) {
 bool FakePlatform::writeFile(const std::string& name, const std::string& bytes) {
     std::string full = resolve(name);
     if (unwritable_.count(full) || !dirs_.count(full[0])) return false;
+    if (writesLeft == 0) return false;
+    if (writesLeft > 0) --writesLeft;
     fs::path p = hostPath(full);
     if (!fs::is_directory(p.parent_path()) || fs::is_directory(p)) return false;
     fs::path tmp = hostPath(UnfinishedWriteName(full));
@@ -490,10 +492,12 @@ void FakePlatform::handleMessagesUntil(double deadline) {
 void FakePlatform::messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                               MessageBoxKind) {
     messages.push_back({text, caption, now_, owner.name()});
+    if (answerSeconds > 0) handleMessagesUntil(now_ + answerSeconds);
 }
 
 bool FakePlatform::askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) {
     messages.push_back({text, caption, now_, owner.name(), true});
+    if (answerSeconds > 0) handleMessagesUntil(now_ + answerSeconds);
     if (answers.empty()) return false;
     bool yes = answers.front();
     answers.erase(answers.begin());
@@ -506,6 +510,7 @@ int FakePlatform::screenHeightTwips() { return ui::PixelsToTwips(screenHeightPix
 std::optional<std::string> FakePlatform::openFileDialog(const std::string& filterName,
                                                         const std::string& pattern) {
     fileDialogs.push_back({filterName, pattern});
+    if (answerSeconds > 0) handleMessagesUntil(now_ + answerSeconds);
     if (fileChoices.empty()) return std::nullopt;
     auto choice = fileChoices.front();
     fileChoices.erase(fileChoices.begin());

@@ -77,6 +77,9 @@ public:
     void failWrites(const std::string& windowsPath) { unwritable_.insert(resolve(windowsPath)); }
     // Every write from now on runs out of room part of the way.
     bool diskFull = false;
+    // How many more writes the disk takes before it refuses every one, as a
+    // medium that turns read-only or is pulled; below zero, no end.
+    int writesLeft = -1;
     void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }
     void setStartError(unsigned long code) { startError_ = code; }
     // The command interpreter may not be run by this user.
@@ -91,6 +94,9 @@ public:
     // What the user answers the next Yes/No questions, in turn; No once
     // none is left.
     std::vector<bool> answers;
+    // Virtual seconds the user takes over a message box, a question or an
+    // open-file dialog, whose modal loops handle window messages meanwhile.
+    double answerSeconds = 0;
     // A shortcut file leading to `target`; an empty target leads to no file
     // (a web address). Any other file with a ".lnk" name reads as no shortcut.
     void putShortcut(const std::string& windowsPath, const std::string& target);

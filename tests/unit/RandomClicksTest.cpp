@@ -124,6 +124,7 @@ private:
     void startDesk() {
         desk.reset();
         endedBy_.clear();
+        addBrowsed_.reset();
         // Each desk starts as a logon starts it, from the root of C:, and
         // writes its pointer there.
         os.setCurrentDirectory("C:\\");
@@ -415,11 +416,14 @@ private:
                          os.fileChoices = {c};
                          press(d.Command1);
                          os.fileChoices.clear();
-                         if (c && s) model_.paths[s] = *c;
+                         if (!c || !s) return;
+                         model_.paths[s] = *c;
+                         if (&d == &desk->form2) addBrowsed_ = {s, *c, model_.names[s]};
                      }});
         a.push_back({1.5, [this, &d, name] {
                          kind(name + ": close box", "slot " + std::to_string(d.slot()));
                          d.hostClosed();
+                         if (&d == &desk->form2) addBrowsed_.reset();
                      }});
         if (&d != &desk->form2) return;
         a.push_back({3, [this] {
@@ -427,7 +431,12 @@ private:
                          int s = f.slot();
                          kind("Add an Icon: Close", "slot " + std::to_string(s));
                          press(f.Command2);
-                         if (s) model_.names[s] = FileNamePart(model_.paths[s]);
+                         // It names the slot after what its Browse chose, while the
+                         // slot holds just that; a program put there otherwise keeps its name.
+                         const auto& b = addBrowsed_;
+                         if (s && b && b->slot == s && model_.paths[s] == b->path && model_.names[s] == b->name)
+                             model_.names[s] = FileNamePart(b->path);
+                         addBrowsed_.reset();
                      }});
     }
 
@@ -650,6 +659,12 @@ private:
 
     std::mt19937 rng_;
     Model model_;
+    // What the open "Add an Icon" last stored by its Browse.
+    struct Browsed {
+        int slot;
+        std::string path, name;
+    };
+    std::optional<Browsed> addBrowsed_;
     int clicks_ = 0;
     int depth_ = 0;
     bool stopped_ = false;

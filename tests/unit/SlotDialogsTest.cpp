@@ -39,6 +39,54 @@ TEST_F(AddAnIcon, BrowseStoresThePathAndCloseNamesTheSlot) {
     EXPECT_EQ(os.contents(kIprog), expected);
 }
 
+TEST_F(AddAnIcon, CloseNamesOnlyWhatItsBrowseChoseAndKeepsTheNameOfAProgramFromElsewhere) {
+    constexpr const char* kShortcut = "C:\\Users\\Ann\\Desktop\\My Editor.lnk";
+    constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
+    constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
+    auto browse = [&](const char* file) {
+        os.fileChoices = {file};
+        press(dialog().Command1);
+    };
+    auto dropShortcut = [&] { form1().slot(20).onFilesDropped({kShortcut}); };
+    struct Case {
+        const char* what;
+        std::function<void()> whileOpen;
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a shortcut dropped onto its slot", dropShortcut, kEdit, "My Editor"},
+        {"Browse, then a shortcut dropped (Yes to replace)",
+         [&] {
+             browse(kTwo);
+             os.answers = {true};
+             dropShortcut();
+         },
+         kEdit, "My Editor"},
+        {"a shortcut dropped, then Browse", [&] { dropShortcut(); browse(kTwo); }, kTwo, "two.exe"},
+        {"a slot moved onto it in edit mode",
+         [&] {
+             press(form1().Command15);
+             form1().slot(7).onDragDrop(&form1().slot(20));
+         },
+         kEdit, "Editor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        os.putShortcut(kShortcut, kEdit);
+        start();
+        click(20);
+        c.whileOpen();
+        press(dialog().Command2);
+        EXPECT_EQ(line(kIpath, 20), c.path);
+        EXPECT_EQ(line(kIprog, 20), c.name);
+        EXPECT_EQ(form1().slot(20).tooltip(), c.name);
+        EXPECT_FALSE(dialog().loaded());
+        desk.reset();
+    }
+}
+
 TEST_F(AddAnIcon, CancellingChangesNothing) {
     start();
     click(20);

@@ -169,6 +169,53 @@ TEST_F(SlotDrop, NamesThatCannotBeStoredPutThePathsBack) {
     EXPECT_EQ(said(), std::vector<std::string>{std::string(kIprog) + " cannot be read; the slot was not changed."});
 }
 
+TEST_F(SlotDrop, TheUserIsToldOnlyOnceThePathsArePutBack) {
+    start();
+    os.failWrites(kIprog);
+    // While the message is up the desk goes on; a click on the slot then
+    // must not find the dropped program under the old name.
+    os.answerSeconds = 1;
+    os.answers = {true};
+    std::string pathsDuringTheMessage;
+    os.at(os.now() + 1.5, [&] { pathsDuringTheMessage = line(kIpath, 7); });
+    drop(7, {kCalc});
+    ASSERT_EQ(os.messages.size(), 2u);
+    EXPECT_EQ(os.messages[1].text, std::string(kIprog) + " cannot be written; the slot was not changed.");
+    EXPECT_EQ(pathsDuringTheMessage, kEdit);
+}
+
+TEST_F(SlotDrop, PathsThatCannotBePutBackAreToldAsTheyAreAndShown) {
+    start();
+    std::string names = os.contents(kIprog);
+    // The disk takes the paths, then refuses every write.
+    os.writesLeft = 1;
+    os.answers = {true};
+    drop(7, {kCalc});
+    EXPECT_EQ(line(kIpath, 7), kCalc);
+    EXPECT_EQ(os.contents(kIprog), names);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_EQ(said()[1],
+              "C:\\Quarvel\\iprog.dat cannot be written, and C:\\Quarvel\\ipath.dat could not be put back as it was: "
+              "the two slot tables now disagree.\r\n"
+              "Slot 7: C:\\Quarvel\\ipath.dat holds C:\\Tools\\calc.com, C:\\Quarvel\\iprog.dat holds Editor.\r\n"
+              "Set the slot again once the disk takes changes.");
+    // The desk shows what a click on the slot now does.
+    EXPECT_EQ(form1().slot(7).picture(), ui::Picture::shellIcon(os.shellIcon(kCalc)));
+    EXPECT_EQ(form1().slot(7).tooltip(), "Editor");
+    EXPECT_TRUE(os.sounds.empty());
+
+    // A move half stored names both its slots, an emptied one as such.
+    os.messages.clear();
+    os.writesLeft = 1;
+    form1().slot(7).onDragDrop(&form1().slot(20));
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_NE(said()[0].find("\r\nSlot 7: C:\\Quarvel\\ipath.dat holds no program, C:\\Quarvel\\iprog.dat holds "
+                             "Editor.\r\nSlot 20: C:\\Quarvel\\ipath.dat holds C:\\Tools\\calc.com, "
+                             "C:\\Quarvel\\iprog.dat holds no name.\r\n"),
+              std::string::npos)
+        << said()[0];
+}
+
 class MoveSlots : public SlotDrop {
 protected:
     // A press on slot `from` dragged and let go over `to`, as the window host reports it.
