@@ -202,6 +202,16 @@ std::optional<std::string> Win32Platform::shortcutTarget(const std::string& shor
     HRESULT result = link.get()->GetPath(target, MAX_PATH * 2, nullptr, 0);
     // S_FALSE: a shell item or a web address, no file.
     if (result != S_OK || !target[0]) return std::string();
+    // The item list names the target as the shell knows it. The path may
+    // have been kept in the ANSI code page of whoever made the shortcut,
+    // with look-alike letters: "Łąka" read back as "Laka", another folder.
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link.get()->GetIDList(&items)) && items) {
+        wchar_t listed[MAX_PATH * 2] = L"";
+        BOOL named = SHGetPathFromIDListW(items, listed);
+        CoTaskMemFree(items);
+        if (named && listed[0]) return AnsiPath(listed);
+    }
     return AnsiPath(target);
 }
 
