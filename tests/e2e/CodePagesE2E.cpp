@@ -74,7 +74,8 @@ bool MakeFoldersW(const std::wstring& folder) {
     return made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS || made == ERROR_FILE_EXISTS;
 }
 
-void RemoveTree(const std::wstring& folder) {
+// True once the folder is gone.
+bool RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
     HANDLE found = FindFirstFileW((folder + L"\\*").c_str(), &entry);
     if (found != INVALID_HANDLE_VALUE) {
@@ -89,7 +90,7 @@ void RemoveTree(const std::wstring& folder) {
         } while (FindNextFileW(found, &entry));
         FindClose(found);
     }
-    RemoveDirectoryW(folder.c_str());
+    return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 // A shortcut as the shell makes one, by UTF-16 paths.
@@ -164,8 +165,15 @@ protected:
     }
     void TearDown() override {
         DeskStory::TearDown();
-        RemoveTree(onC);
-        RemoveTree(onD);
+        // A probe started from here holds its file, and one that has not
+        // yet shown its window is not ended with the story.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                EndProbes();
+                return RemoveTree(onC) && RemoveTree(onD);
+            },
+            10s, 200ms))
+            << "the stories' folders stay behind";
         for (const std::wstring& s : shortcuts)
             if (!DeleteFileW(s.c_str())) RemoveDirectoryW(s.c_str());
         for (const char* f : {R"(C:\0_hd.txt)", R"(C:\0_hd.bat)"}) DeleteIfThere(f);
@@ -376,6 +384,25 @@ TEST_F(CodePages, AProgramMovedIntoAFolderBeyondTheCodePageIsFoundByItsShortName
     std::vector<ProbeStart> starts;
     ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
     EXPECT_EQ(starts[0].cmdline, '"' + newPath + '"');
+}
+
+TEST_F(CodePages, AProgramMovedBesideALookAlikeFolderIsNeverTakenForTheProgramThere) {
+    // Moved into "Łąka\", beside a "Laka\" that holds another program of the
+    // same name: two places it may have gone, so neither is offered.
+    const std::string oldPath = R"(C:\CodePages\Meadow\1.0\meadow.exe)";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(onC + L"\\Meadow\\" + kMeadow + L"\\meadow.exe"));
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(onC + L"\\Meadow\\Laka\\meadow.exe"));
+    paths[11] = oldPath;
+    names[11] = "Meadow";
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+
+    ASSERT_TRUE(PostSlotClick(form, 11));
+    HWND box = AwaitBox();
+    ASSERT_NE(box, nullptr) << "the click says nothing";
+    EXPECT_EQ(MessageBoxText(box), "This Program no longer exists.");
+    ASSERT_TRUE(Answer(box, IDOK));
+    EXPECT_TRUE(TablesAre()) << StoredLine("ipath.dat", 11);
+    EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "a program was started";
 }
 
 }  // namespace
