@@ -29,8 +29,6 @@ bool IsShortcutName(const std::string& path) {
     return name.size() > 4 && EndsWithAnyCase(name, ".lnk");
 }
 
-bool LostLetters(std::string_view path) { return path.find('?') != std::string_view::npos; }
-
 std::string ShortcutName(const std::string& path) {
     std::string name = FileNamePart(path);
     return IsShortcutName(name) ? name.substr(0, name.size() - 4) : name;
