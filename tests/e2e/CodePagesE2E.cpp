@@ -1,6 +1,7 @@
 // Names beyond the ANSI code page, seen from outside: a program dropped, a
 // shortcut that leads to one, a path the search lists, a shortcut in the
-// Start menu and a program moved into such a folder. Each is taken by its
+// Start menu, a program moved into such a folder and one chosen in the
+// open-file dialog. Each is taken by its
 // short name or refused by name, and never as the look-alike folder
 // ("Laka" for "Łąka") that anyone can make beside it.
 
@@ -403,6 +404,36 @@ TEST_F(CodePages, AProgramMovedBesideALookAlikeFolderIsNeverTakenForTheProgramTh
     ASSERT_TRUE(Answer(box, IDOK));
     EXPECT_TRUE(TablesAre()) << StoredLine("ipath.dat", 11);
     EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "a program was started";
+}
+
+TEST_F(CodePages, AProgramChosenInTheOpenDialogBeyondTheCodePageGoesByItsShortName) {
+    const std::wstring chosen = onC + L"\\" + kMeadow + L"\\tool.exe";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(chosen));
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(onC + L"\\Laka\\tool.exe"));
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+
+    ASSERT_TRUE(PostSlotClick(form, 20));
+    HWND add = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Add an Icon", 10s);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(PostButtonClick(Child(add, CommandId(1))));
+    HWND open = WaitForVisibleWindow(desk.id(), "#32770", nullptr, 10s);
+    ASSERT_NE(open, nullptr) << "no open-file dialog";
+    // Typed as the user types it, in UTF-16 (cmb13, the file name box).
+    HWND name = Child(open, 0x47C);
+    ASSERT_NE(name, nullptr);
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()), SMTO_ABORTIFHUNG,
+                                    5000, &result));
+    ASSERT_TRUE(PostMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Child(open, IDOK))));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(open); }, 10s)) << "the open-file dialog stays";
+
+    std::string taken;
+    EXPECT_TRUE(WaitUntil([&] { return !(taken = StoredLine("ipath.dat", 20)).empty(); }, 5s)) << "nothing stored";
+    EXPECT_EQ(taken.find('?'), std::string::npos) << taken;
+    EXPECT_EQ(LongUpper(Wide(taken)), WideUpper(chosen)) << "slot 20 holds " << taken;
+    ASSERT_TRUE(PostButtonClick(Child(add, CommandId(2))));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(add); }, 5s));
 }
 
 }  // namespace
