@@ -359,6 +359,7 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
     // the slots after its matches.
     slots.addOthers(platform, StartMenuPrograms(platform));
     Show(Label4, TotalFound(slots.count));
+    if (!slots.leftOut.empty()) Show(Label5, slots.leftOutText());
     return slots;
 }
 

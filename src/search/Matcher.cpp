@@ -72,12 +72,25 @@ Matcher LibraryMatcher(Platform& platform, const Library& library) {
 }
 
 void SearchSlots::add(const Matcher& matcher, const Library& library, std::string_view line) {
+    if (LostLetters(line)) {
+        bool known = false;
+        matcher.match(line, [&](int) { known = true; });
+        if (known) leftOut.emplace_back(line);
+        return;
+    }
     matcher.match(line, [&](int record) {
         matched_.emplace(line);
         if (++count > kSlotCount) return;
         paths[count] = std::string(line);
         names[count] = library[record].name;
     });
+}
+
+std::string SearchSlots::leftOutText() const {
+    if (leftOut.empty()) return {};
+    if (leftOut.size() == 1) return "Left out, as this system's code page cannot hold its name: " + leftOut.front();
+    return "Left out, as this system's code page cannot hold their names: " + leftOut.front() + " and " +
+           std::to_string(leftOut.size() - 1) + " more";
 }
 
 void SearchSlots::addOthers(Platform& platform, const std::vector<SlotProgram>& programs) {

@@ -171,11 +171,17 @@ Matcher LibraryMatcher(Platform& platform, const Library& library);
 struct SearchSlots {
     SlotTable names, paths;
     int count = 0;
+    // The listed paths the library knows that could not be taken: the code
+    // page lost letters of their names, and a slot table is ANSI.
+    std::vector<std::string> leftOut;
     // Files one upper-cased listed path under every record whose tail ends it.
     void add(const Matcher& matcher, const Library& library, std::string_view line);
     // After the library's matches: the programs it did not match, each
     // counted and filed in turn under its own name.
     void addOthers(Platform& platform, const std::vector<SlotProgram>& programs);
+
+    // What the search window says of `leftOut`; empty when nothing was left out.
+    std::string leftOutText() const;
 
 private:
     // Every path matched so far, slots or no slots, upper-cased.

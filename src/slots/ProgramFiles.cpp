@@ -34,7 +34,11 @@ std::string ShortcutName(const std::string& path) {
     return IsShortcutName(name) ? name.substr(0, name.size() - 4) : name;
 }
 
+constexpr const char* kBeyondCodePage =
+    "has letters that this system's code page cannot hold, and no short name to go by";
+
 std::variant<SlotProgram, NotAProgram> ProgramFor(Platform& platform, const std::string& file) {
+    if (LostLetters(file)) return NotAProgram{file, std::string("its name ") + kBeyondCodePage};
     if (IsProgramName(file)) {
         if (!platform.isOrdinaryFile(file)) return NotAProgram{file, "it is not there"};
         return SlotProgram{file, FileNamePart(file)};
@@ -43,6 +47,7 @@ std::variant<SlotProgram, NotAProgram> ProgramFor(Platform& platform, const std:
     std::optional<std::string> target = platform.shortcutTarget(file);
     if (!target) return NotAProgram{file, "it is not a shortcut that can be read"};
     if (target->empty()) return NotAProgram{file, "it leads to no file, such as a web address"};
+    if (LostLetters(*target)) return NotAProgram{file, "it leads to " + *target + ", whose name " + kBeyondCodePage};
     if (!IsProgramName(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not a program"};
     if (!platform.isOrdinaryFile(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not there"};
     return SlotProgram{*target, ShortcutName(file)};

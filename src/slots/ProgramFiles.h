@@ -4,6 +4,7 @@
 // by the same rules.
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace quarvel {
@@ -14,6 +15,10 @@ class Platform;
 bool IsProgramName(const std::string& path);
 // A shortcut by its name: ".lnk", in any case.
 bool IsShortcutName(const std::string& path);
+// A path that lost letters on its way into the ANSI code page: each is a
+// "?", which no file name holds, so it can only be refused, never taken
+// for another file.
+inline bool LostLetters(std::string_view path) { return path.find('?') != std::string_view::npos; }
 // A shortcut's own name, as the user sees it: its file name without ".lnk".
 std::string ShortcutName(const std::string& path);
 

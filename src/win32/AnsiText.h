@@ -1,11 +1,16 @@
 #pragma once
 // Names the system hands over in UTF-16, in the ANSI code page that the
-// data files and the product's rules use.
+// data files and the product's rules use. Nothing here ever guesses a
+// look-alike letter: "Łąka" is not "Laka", which may be another folder, made
+// by anyone, holding another program.
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <unordered_map>
+
+#include "win32/Handle.h"
 
 namespace quarvel::win32 {
 
@@ -20,6 +25,19 @@ inline std::optional<std::string> Narrowed(const std::wstring& text, UINT codePa
     std::string result(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, result.data(), bytes, nullptr, &lossy);
     return result;
+}
+
+// UTF-16 in the ANSI code page with "?" for every character it has not. No
+// file name holds a "?", so such a name can never open another file, and
+// the rules refuse it by that mark.
+inline std::string MarkedAnsi(const std::wstring& text) {
+    if (text.empty()) return {};
+    int length = static_cast<int>(text.size());
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, "?", nullptr);
+    if (bytes <= 0) return std::string(text.size(), '?');
+    std::string marked(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, marked.data(), bytes, "?", nullptr);
+    return marked;
 }
 
 // A path in the ANSI code page, whole: as it is, or by its short name where
@@ -38,14 +56,52 @@ inline std::optional<std::string> WholeAnsiPath(const std::wstring& path) {
 }
 
 // A path in the ANSI code page as WholeAnsiPath gives it, and where it
-// gives none, the name with those letters lost, which no file answers to.
+// gives none, marked as MarkedAnsi marks it, which no file answers to.
 inline std::string AnsiPath(const std::wstring& path) {
     if (std::optional<std::string> whole = WholeAnsiPath(path)) return *whole;
-    int length = static_cast<int>(path.size());
-    int bytes = WideCharToMultiByte(CP_ACP, 0, path.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string lossy(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, path.data(), length, lossy.data(), bytes, nullptr, nullptr);
-    return lossy;
+    return MarkedAnsi(path);
 }
+
+// The short name of the file or folder a path names, in the ANSI code page;
+// nothing when it has none.
+inline std::optional<std::string> ShortNameOf(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    FindHandle found(FindFirstFileExW(path.c_str(), FindExInfoStandard, &entry, FindExSearchNameMatch, nullptr, 0));
+    if (!found || !entry.cAlternateFileName[0]) return std::nullopt;
+    return Narrowed(entry.cAlternateFileName);
+}
+
+// Many paths in the ANSI code page, each part that the code page cannot
+// hold by its short name and every other part as it stands, so that the
+// path still ends as it did ("\Mozilla Firefox\firefox.exe"), where a whole
+// short path would not. The folders already seen are remembered: a listing
+// may hold thousands of files below one such folder.
+class AnsiPaths {
+public:
+    // Nothing when a part that needs a short name has none.
+    std::optional<std::string> of(const std::wstring& path) {
+        if (std::optional<std::string> ansi = Narrowed(path)) return ansi;
+        size_t slash = path.rfind(L'\\');
+        if (slash == std::wstring::npos) return ShortNameOf(path);
+        std::optional<std::string> folder = folderOf(path.substr(0, slash));
+        if (!folder) return std::nullopt;
+        std::wstring leaf = path.substr(slash + 1);
+        std::optional<std::string> name = Narrowed(leaf);
+        if (!name) name = ShortNameOf(path);
+        if (!name) return std::nullopt;
+        return *folder + '\\' + *name;
+    }
+
+private:
+    std::optional<std::string> folderOf(const std::wstring& folder) {
+        auto known = folders_.find(folder);
+        if (known != folders_.end()) return known->second;
+        std::optional<std::string> ansi = of(folder);
+        folders_.emplace(folder, ansi);
+        return ansi;
+    }
+
+    std::unordered_map<std::wstring, std::optional<std::string>> folders_;
+};
 
 }  // namespace quarvel::win32

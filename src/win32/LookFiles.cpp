@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,41 +56,81 @@ private:
     std::vector<std::string> found_;
 };
 
-bool EqualAnyCase(const char* a, const char* b) {
-    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+bool EqualAnyCase(const wchar_t* a, const wchar_t* b) {
+    return CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
 }
 
-bool Wanted(const std::string& file, const std::string& name) {
-    if (name.rfind("*.", 0) == 0) {
+bool Wanted(const std::wstring& file, const std::wstring& name) {
+    if (file.empty()) return false;
+    if (name.rfind(L"*.", 0) == 0) {
         size_t ending = name.size() - 1;
         return file.size() > ending && EqualAnyCase(file.c_str() + file.size() - ending, name.c_str() + 1);
     }
     return EqualAnyCase(file.c_str(), name.c_str());
 }
 
+std::wstring Widened(const std::string& text) {
+    if (text.empty()) return {};
+    int length = static_cast<int>(text.size());
+    int units = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    if (units <= 0) return {};
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), units);
+    return wide;
+}
+
+// A folder as it is walked, in UTF-16, and as what is found in it is handed
+// on, in the ANSI code page.
+struct Folder {
+    std::wstring wide;
+    std::string ansi;
+};
+
+// An entry's name in the ANSI code page: its own, or else its short name,
+// as a drop hands such a file on; nothing when it has neither.
+std::optional<std::string> AnsiName(const WIN32_FIND_DATAW& entry) {
+    if (std::optional<std::string> own = Narrowed(entry.cFileName)) return own;
+    if (entry.cAlternateFileName[0]) return Narrowed(entry.cAlternateFileName);
+    return std::nullopt;
+}
+
 // Level by level, so that what lies nearest is found first should the bound
-// cut the look short. Only the worker's own strings are touched here.
+// cut the look short. Only the worker's own strings are touched here. The
+// wide calls: the ANSI ones hand over a name outside the code page as "?"
+// or as a look-alike, which finds nothing or another file.
 void Walk(Look& look) {
-    std::vector<std::string> level = look.folders;
+    const std::wstring name = Widened(look.name);
+    std::vector<Folder> level;
+    for (const std::string& folder : look.folders) level.push_back({Widened(folder), folder});
     for (int d = 0; d <= look.depth && !level.empty(); ++d) {
-        std::vector<std::string> below;
-        for (const std::string& folder : level) {
+        std::vector<Folder> below;
+        for (const Folder& folder : level) {
             if (InterlockedCompareExchange(&look.stop, 0, 0)) return;
-            std::string base = folder.empty() || folder.back() == '\\' ? folder : folder + '\\';
-            WIN32_FIND_DATAA entry;
-            FindHandle search(FindFirstFileA((base + '*').c_str(), &entry));
+            bool bare = folder.ansi.empty() || folder.ansi.back() == '\\';
+            std::wstring base = bare ? folder.wide : folder.wide + L'\\';
+            std::string ansiBase = bare ? folder.ansi : folder.ansi + '\\';
+            WIN32_FIND_DATAW entry;
+            FindHandle search(
+                FindFirstFileExW((base + L'*').c_str(), FindExInfoStandard, &entry, FindExSearchNameMatch, nullptr, 0));
             if (!search) continue;
             do {
-                std::string file = entry.cFileName;
+                std::wstring file = entry.cFileName;
                 DWORD attributes = entry.dwFileAttributes;
                 if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
                     // A junction may lead back up the tree ("Application Data" in a profile).
-                    if (file != "." && file != ".." && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                        below.push_back(base + file);
-                } else if (!(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) && Wanted(file, look.name)) {
-                    look.add(base + file);
+                    if (file == L"." || file == L".." || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+                    // Below a folder the code page cannot name, nothing could be handed on.
+                    if (std::optional<std::string> ansi = AnsiName(entry))
+                        below.push_back({base + file, ansiBase + *ansi});
+                } else if (!(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+                    // Matched by the name it is handed on by: a short name
+                    // alone would take "notes.lnk2" (NOTES~1.LNK) for a shortcut.
+                    std::optional<std::string> own = Narrowed(file);
+                    bool wanted = own ? Wanted(file, name) : Wanted(entry.cAlternateFileName, name);
+                    std::optional<std::string> ansi = own ? own : AnsiName(entry);
+                    if (wanted && ansi) look.add(ansiBase + *ansi);
                 }
-            } while (FindNextFileA(search.get(), &entry));
+            } while (FindNextFileW(search.get(), &entry));
         }
         level = std::move(below);
     }
@@ -161,6 +202,16 @@ std::optional<std::string> Win32Platform::shortcutTarget(const std::string& shor
     HRESULT result = link.get()->GetPath(target, MAX_PATH * 2, nullptr, 0);
     // S_FALSE: a shell item or a web address, no file.
     if (result != S_OK || !target[0]) return std::string();
+    // The item list names the target as the shell knows it. The path may
+    // have been kept in the ANSI code page of whoever made the shortcut,
+    // with look-alike letters: "Łąka" read back as "Laka", another folder.
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link.get()->GetIDList(&items)) && items) {
+        wchar_t listed[MAX_PATH * 2] = L"";
+        BOOL named = SHGetPathFromIDListW(items, listed);
+        CoTaskMemFree(items);
+        if (named && listed[0]) return AnsiPath(listed);
+    }
     return AnsiPath(target);
 }
 

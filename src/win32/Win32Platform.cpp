@@ -203,13 +203,13 @@ std::string Win32Platform::systemDirectory() {
 }
 
 std::string Win32Platform::currentDirectory() {
-    DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    DWORD needed = GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return {};
-    std::string dir(needed, '\0');
-    DWORD length = GetCurrentDirectoryA(needed, dir.data());
+    std::wstring dir(needed, L'\0');
+    DWORD length = GetCurrentDirectoryW(needed, dir.data());
     if (length == 0 || length >= needed) return {};
     dir.resize(length);
-    return dir;
+    return AnsiPath(dir);
 }
 
 bool Win32Platform::setCurrentDirectory(const std::string& path) {
@@ -322,11 +322,25 @@ std::string Win32Platform::listToAnsi(const std::string& list) {
     if (units == 0) return {};
     std::wstring wide(units, L'\0');
     std::memcpy(wide.data(), list.data(), units * 2);
-    int length = static_cast<int>(units);
-    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, "?", nullptr);
-    if (bytes <= 0) return {};
-    std::string ansi(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), bytes, "?", nullptr);
+    if (std::optional<std::string> whole = Narrowed(wide)) return *whole;
+    // Line by line: each path the code page cannot hold goes by the short
+    // names of its parts, or, on a volume that keeps none, keeps the mark of
+    // what it lost, so that it can name no other file.
+    AnsiPaths paths;
+    std::string ansi;
+    ansi.reserve(units);
+    size_t pos = 0;
+    while (pos < units) {
+        size_t end = wide.find_first_of(L"\r\n", pos);
+        if (end == std::wstring::npos) end = units;
+        std::wstring line = wide.substr(pos, end - pos);
+        std::optional<std::string> held = paths.of(line);
+        ansi += held ? *held : MarkedAnsi(line);
+        size_t next = wide.find_first_not_of(L"\r\n", end);
+        if (next == std::wstring::npos) next = units;
+        ansi += MarkedAnsi(wide.substr(end, next - end));
+        pos = next;
+    }
     return ansi;
 }
 
@@ -351,10 +365,14 @@ void Win32Platform::shellOpen(const ui::Form& owner, const std::string& file, co
 }
 
 std::string Win32Platform::findFileName(const std::string& pattern) {
-    WIN32_FIND_DATAA found;
-    FindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    std::optional<std::wstring> wide = Widened(pattern, CP_ACP);
+    if (!wide) return {};
+    WIN32_FIND_DATAW found;
+    FindHandle search(FindFirstFileExW(wide->c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0));
     if (!search) return {};
-    return found.cFileName;
+    if (std::optional<std::string> own = Narrowed(found.cFileName)) return *own;
+    if (std::optional<std::string> shortName = Narrowed(found.cAlternateFileName)) return *shortName;
+    return MarkedAnsi(found.cFileName);
 }
 
 std::optional<RegistryValue> Win32Platform::queryRegistryValue(RegistryRoot root, const std::string& key,
@@ -613,24 +631,32 @@ void Win32Platform::endProgram() { ExitProcess(0); }
 
 std::optional<std::string> Win32Platform::openFileDialog(const std::string& filterName,
                                                          const std::string& pattern) {
-    std::string filter = filterName + '\0' + pattern + '\0';
-    char file[MAX_PATH * 4] = "";
-    OPENFILENAMEA ofn{};
+    // Asked in UTF-16: the ANSI dialog hands a name outside the code page
+    // over with look-alike letters, the path of another file.
+    std::wstring filter = Widened(filterName + '\0' + pattern + '\0', CP_ACP).value_or(std::wstring(L"*.*\0*.*\0"));
+    wchar_t file[MAX_PATH * 4] = L"";
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = GetActiveWindow();
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
+    ofn.nMaxFile = MAX_PATH * 4;
     // The handlers rely on the current drive and directory staying where they are.
     ofn.Flags = OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
     // The dialog's library is loaded at the first "Browse": linked in, it and
     // what it pulls in would cost every start of the desk the time to load.
-    using OpenFileName = BOOL(WINAPI*)(LPOPENFILENAMEA);
+    using OpenFileName = BOOL(WINAPI*)(LPOPENFILENAMEW);
     static const auto getOpenFileName = reinterpret_cast<OpenFileName>(
-        reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetOpenFileNameA")));
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetOpenFileNameW")));
     if (!getOpenFileName || !getOpenFileName(&ofn)) return std::nullopt;
-    return std::string(file);
+    if (std::optional<std::string> chosen = WholeAnsiPath(file)) return chosen;
+    MessageBoxA(ofn.hwndOwner,
+                (MarkedAnsi(file) + " cannot be used: its name has letters that this system's code page cannot "
+                                    "hold, and no short name to go by.")
+                    .c_str(),
+                kDeskCaption, MB_OK | MB_ICONEXCLAMATION);
+    return std::nullopt;
 }
 
 namespace {

@@ -71,8 +71,14 @@ SearchSlots PlainSearch(Platform& os, std::string_view list, const Library& libr
     SearchSlots slots;
     for (const std::string& raw : PlainLines(os.listToAnsi(std::string(list)))) {
         std::string line = os.upperCase(raw);
+        bool lost = LostLetters(line);
         for (int r = 1; r <= kLibraryRecords; ++r) {
             if (library[r].free() || !EndsWith(line, tails[r])) continue;
+            // A path that lost letters names no file: left out, once.
+            if (lost) {
+                slots.leftOut.push_back(line);
+                break;
+            }
             if (++slots.count > kSlotCount) continue;
             slots.paths[slots.count] = line;
             slots.names[slots.count] = library[r].name;
@@ -114,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SearchSlots expected = PlainSearch(os, list, library);
     Check(lines.size() == PlainLines(os.listToAnsi(std::string(list))).size(),
           "the list splits into another number of lines");
+    Check(found.leftOut == expected.leftOut, "other paths left out", found.leftOutText(), expected.leftOutText());
     Check(found.count == expected.count, "another number of matches", std::to_string(found.count),
           std::to_string(expected.count));
     for (int slot = 1; slot <= kSlotCount; ++slot) {

@@ -150,6 +150,21 @@ TEST_F(Search, PathsBeyondAsciiAreStoredInTheAnsiCodePageInCapitals) {
     EXPECT_EQ(line(kIpath, 5), "D:\\JEUX \xC9T\xC9\\GAMES\\PINBALL.EXE");
 }
 
+TEST_F(Search, AListedPathThatLostLettersToTheCodePageIsLeftOutAndSaidSo) {
+    // What the code page could not hold of "D:\\Łąka\\Games\\pinball.exe" and
+    // its like on a volume without short names.
+    os.put("D:\\??ka\\Games\\pinball.exe", "MZ");
+    os.put("F:\\??ka\\edit.exe", "MZ");
+    os.put("F:\\??ka\\readme.exe", "MZ");
+    start();
+    ASSERT_TRUE(runSearch());
+    EXPECT_EQ(os.contents(kIpath), Table(kFoundPaths));
+    EXPECT_EQ(os.contents(kIprog), Table(kFoundNames));
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 5");
+    EXPECT_EQ(search().Label5.caption(),
+              "Left out, as this system's code page cannot hold their names: D:\\??KA\\GAMES\\PINBALL.EXE and 1 more");
+}
+
 TEST_F(Search, OpeningTheWindowKeepsEverySlotAndMakesMissingTables) {
     start();
     std::string paths = os.contents(kIpath), names = os.contents(kIprog);

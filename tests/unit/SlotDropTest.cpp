@@ -14,6 +14,7 @@ constexpr const char* kCalc = "C:\\Tools\\calc.com";
 constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
 constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
 constexpr const char* kDesktop = "C:\\Users\\Ann\\Desktop\\";
+constexpr const char* kLostLetters = "D:\\??ka\\tool.exe";
 
 class SlotDrop : public DeskFixture {
 protected:
@@ -29,6 +30,9 @@ protected:
         os.putShortcut(std::string(kDesktop) + "Notes.lnk", "C:\\Docs\\readme.txt");
         os.putShortcut(std::string(kDesktop) + "Old.lnk", "C:\\Apps\\gone.exe");
         os.put(std::string(kDesktop) + "Broken.lnk", "not a shortcut");
+        // What the code page could not hold of "D:\\Łąka\\tool.exe" on a
+        // volume without short names.
+        os.putShortcut(std::string(kDesktop) + "Meadow.lnk", kLostLetters);
     }
     void drop(int slot, const std::vector<std::string>& files) { form1().slot(slot).onFilesDropped(files); }
     // What the user was asked ("? " before a question) and told, in order.
@@ -87,6 +91,13 @@ TEST_F(SlotDrop, TheRulesAsATable) {
          {NotTaken({{Desktop("Broken.lnk"), "it is not a shortcut that can be read"}})}},
         {"a program the click would not find", 20, {"C:\\Tools\\hidden.exe"}, {}, {},
          {NotTaken({{"C:\\Tools\\hidden.exe", "it is not there"}})}},
+        {"a program whose name lost letters to the code page", 20, {kLostLetters}, {}, {},
+         {NotTaken({{kLostLetters,
+                     "its name has letters that this system's code page cannot hold, and no short name to go by"}})}},
+        {"a shortcut to one", 20, {Desktop("Meadow.lnk")}, {}, {},
+         {NotTaken({{Desktop("Meadow.lnk"), std::string("it leads to ") + kLostLetters +
+                                                ", whose name has letters that this system's code page cannot "
+                                                "hold, and no short name to go by"}})}},
         {"what is no program is named, the program still goes in", 20, {"C:\\Docs\\readme.txt", kCalc}, {},
          {{20, kCalc, "calc.com"}}, {twoPrograms}},
     };

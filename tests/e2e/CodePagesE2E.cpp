@@ -1,0 +1,439 @@
+// Names beyond the ANSI code page, seen from outside: a program dropped, a
+// shortcut that leads to one, a path the search lists, a shortcut in the
+// Start menu, a program moved into such a folder and one chosen in the
+// open-file dialog. Each is taken by its
+// short name or refused by name, and never as the look-alike folder
+// ("Laka" for "Łąka") that anyone can make beside it.
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "Story.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+const std::string kFirstRunCore = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
+const std::string kBeyond = "has letters that this system's code page cannot hold, and no short name to go by";
+
+const std::wstring kMeadow = L"\u0141\u0105ka";     // "Łąka": no letter of it but the "k" and "a" is in 1252
+const std::wstring kVersion = L"\u0412\u0435\u0440\u0441\u0438\u044f 2";  // "Версия 2"
+const std::wstring kEditor = L"\u0420\u0435\u0434\u0430\u043a\u0442\u043e\u0440";  // "Редактор"
+const std::wstring kUtilities = L"\u0423\u0442\u0438\u043b\u0438\u0442\u044b";    // "Утилиты"
+
+// A text in the ANSI code page, when it holds every letter of it.
+std::optional<std::string> Ansi(const std::wstring& text) {
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, out.data(), n, nullptr, &lossy);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+// The short name the file system gives the last part of a path.
+std::string ShortNameOf(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE found = FindFirstFileW(path.c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE) return {};
+    FindClose(found);
+    return Ansi(entry.cAlternateFileName).value_or("");
+}
+
+// The file a path names, by its long name in capitals; empty when none.
+std::wstring LongUpper(const std::wstring& path) {
+    wchar_t full[MAX_PATH * 2] = L"";
+    DWORD n = GetLongPathNameW(path.c_str(), full, MAX_PATH * 2);
+    if (n == 0 || n >= MAX_PATH * 2) return {};
+    CharUpperBuffW(full, n);
+    return std::wstring(full, n);
+}
+
+std::wstring WideUpper(std::wstring text) {
+    if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::wstring WideFolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+bool MakeFoldersW(const std::wstring& folder) {
+    int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS || made == ERROR_FILE_EXISTS;
+}
+
+// True once the folder is gone.
+bool RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE found = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (found != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = folder + L'\\' + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(found, &entry));
+        FindClose(found);
+    }
+    return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// A shortcut as the shell makes one, by UTF-16 paths.
+bool ShortcutW(const std::wstring& shortcut, const std::wstring& target) {
+    if (!MakeFoldersW(WideFolderOf(shortcut))) return false;
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link->SetWorkingDirectory(WideFolderOf(target).c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        saved = SUCCEEDED(file->Save(shortcut.c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+// A drop of files named in UTF-16, as the shell hands it to a window: a
+// DROPFILES record in the memory of the window's process.
+class WideDrop {
+public:
+    WideDrop(HWND window, POINT client, const std::vector<std::wstring>& files) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
+        if (!process_) return;
+        std::wstring names;
+        for (const std::wstring& f : files) names += f + L'\0';
+        names += L'\0';
+        std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
+        DROPFILES header{};
+        header.pFiles = sizeof(DROPFILES);
+        header.pt = client;
+        header.fWide = TRUE;
+        memcpy(record.data(), &header, sizeof header);
+        memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+        remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
+                  PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
+    }
+    ~WideDrop() {
+        if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    WideDrop(const WideDrop&) = delete;
+    WideDrop& operator=(const WideDrop&) = delete;
+    bool posted() const { return posted_; }
+
+private:
+    HANDLE process_ = nullptr;
+    void* remote_ = nullptr;
+    bool posted_ = false;
+};
+
+class CodePages : public DeskStory {
+protected:
+    CodePages() : DeskStory("probe-codepages.log") {}
+
+    // What the stories lay out, on C:, which keeps short names in a Wine
+    // prefix, and on D:, a folder of the host's.
+    const std::wstring onC = L"C:\\CodePages";
+    const std::wstring onD = L"D:\\CodePages";
+    std::vector<std::wstring> shortcuts;
+    SlotLines paths, names;
+
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ASSERT_EQ(GetACP(), 1252u) << "the stories' names are chosen for code page 1252";
+    }
+    void TearDown() override {
+        DeskStory::TearDown();
+        // A probe started from here holds its file, and one that has not
+        // yet shown its window is not ended with the story.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                EndProbes();
+                return RemoveTree(onC) && RemoveTree(onD);
+            },
+            10s, 200ms))
+            << "the stories' folders stay behind";
+        for (const std::wstring& s : shortcuts)
+            if (!DeleteFileW(s.c_str())) RemoveDirectoryW(s.c_str());
+        for (const char* f : {R"(C:\0_hd.txt)", R"(C:\0_hd.bat)"}) DeleteIfThere(f);
+        CoUninitialize();
+    }
+
+    void PlaceProbe(const std::wstring& path) {
+        ASSERT_TRUE(MakeFoldersW(WideFolderOf(path)));
+        ASSERT_TRUE(CopyFileW(Wide(probe).c_str(), path.c_str(), FALSE)) << Narrow(path.c_str()) << ": "
+                                                                          << GetLastError();
+    }
+    void Shortcut(const std::wstring& path, const std::wstring& target) {
+        ASSERT_TRUE(ShortcutW(path, target)) << Narrow(path.c_str());
+        shortcuts.push_back(path);
+    }
+
+    void StartWithTables() {
+        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
+        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
+        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
+        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+        ASSERT_TRUE(DeleteIfThere(probeLog));
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
+        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+    }
+
+    // A first run's search, from its window to its end; the total and the
+    // texts it showed, then the tables it stored.
+    struct Searched {
+        std::string total, leftOut;
+        std::vector<std::string> paths, names;
+    };
+    void Search(Searched& searched) {
+        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kFirstRunCore));
+        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
+        ASSERT_TRUE(DeleteIfThere(InInstall("ipath.dat")));
+        ASSERT_TRUE(DeleteIfThere(InInstall("iprog.dat")));
+        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
+        HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
+        ASSERT_NE(search, nullptr);
+        ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));
+        HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 180s);
+        ASSERT_NE(box, nullptr) << "the search does not end";
+        searched.total = Text(Child(search, LabelId(4)));
+        searched.leftOut = Text(Child(search, LabelId(5)));
+        ASSERT_TRUE(PostButtonClick(Child(box, IDOK)));
+        ASSERT_TRUE(desk.waitForExit(10s));
+        std::optional<std::string> pathBytes = Stored("ipath.dat"), nameBytes = Stored("iprog.dat");
+        ASSERT_TRUE(pathBytes && nameBytes);
+        searched.paths = CrlfLines(*pathBytes);
+        searched.names = CrlfLines(*nameBytes);
+        ASSERT_EQ(searched.paths.size(), static_cast<size_t>(kSlots));
+    }
+
+    HWND AwaitBox(Millis timeout = 15s) { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
+    bool Answer(HWND box, int button) {
+        return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
+    }
+    bool TablesAre() {
+        return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
+    }
+    std::string StoredLine(const char* table, int n) {
+        std::vector<std::string> lines = CrlfLines(Stored(table).value_or(""));
+        return static_cast<size_t>(n) <= lines.size() ? lines[static_cast<size_t>(n - 1)] : std::string();
+    }
+    POINT SlotInForm(int n) {
+        POINT at = SlotCentre(form, n);
+        ScreenToClient(form, &at);
+        return at;
+    }
+};
+
+std::string NotTaken(const std::string& file, const std::string& why) {
+    return "Only programs (.exe, .com) and shortcuts to programs can go into a slot. This was not taken, and "
+           "nothing was changed for it:\r\n" +
+           file + ": " + why + ".";
+}
+
+TEST_F(CodePages, ADropBeyondTheCodePageGoesByItsShortNameOrIsRefusedByNameNeverAsALookAlike) {
+    // A program anyone could have put where the look-alike letters lead.
+    const std::wstring there = onD + L"\\" + kMeadow + L"\\tool.exe";
+    const std::wstring gone = onD + L"\\" + kMeadow + L"\\gone.exe";
+    const std::wstring lookAlike = onD + L"\\Laka\\gone.exe";
+    const std::wstring meadow = onC + L"\\Meadow.lnk";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(there));
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(lookAlike));
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(gone));
+    ASSERT_NO_FATAL_FAILURE(Shortcut(meadow, gone));
+    ASSERT_TRUE(DeleteFileW(gone.c_str()));
+    ASSERT_FALSE(ShortNameOf(onD + L"\\" + kMeadow).empty()) << "D: gives the folder no short name";
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+
+    {
+        SCOPED_TRACE("a program that is there: by its short name");
+        WideDrop drop(form, SlotInForm(20), {there});
+        ASSERT_TRUE(drop.posted());
+        std::string taken;
+        EXPECT_TRUE(WaitUntil([&] { return !(taken = StoredLine("ipath.dat", 20)).empty(); }, 5s));
+        EXPECT_EQ(taken.find('?'), std::string::npos) << taken;
+        EXPECT_EQ(LongUpper(Wide(taken)), WideUpper(there)) << taken;
+        paths[20] = taken;
+        names[20] = "tool.exe";
+        EXPECT_TRUE(TablesAre()) << StoredLine("iprog.dat", 20);
+    }
+    struct Case {
+        const char* what;
+        std::wstring file;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a program that has gone, beside its look-alike", gone, NotTaken("D:\\CodePages\\??ka\\gone.exe", "its name " + kBeyond)},
+        {"a shortcut to it", meadow,
+         NotTaken("C:\\CodePages\\Meadow.lnk", "it leads to D:\\CodePages\\??ka\\gone.exe, whose name " + kBeyond)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WideDrop drop(form, SlotInForm(30), {c.file});
+        ASSERT_TRUE(drop.posted());
+        HWND box = AwaitBox(5s);
+        EXPECT_TRUE(TablesAre()) << "slot 30 took " << StoredLine("ipath.dat", 30);
+        ASSERT_NE(box, nullptr) << "the drop was not refused";
+        EXPECT_EQ(MessageBoxText(box), c.said);
+        ASSERT_TRUE(Answer(box, IDOK));
+    }
+}
+
+TEST_F(CodePages, ASearchTakesAListedPathBeyondTheCodePageByItsShortNameNeverAsALookAlike) {
+    // Three programs the library knows as "\PUTTY\PUTTY.EXE" besides the one
+    // run.sh put on F:, one of them in the look-alike folder.
+    const std::vector<std::wstring> placed = {onC + L"\\" + kMeadow + L"\\PuTTY\\putty.exe",
+                                              onD + L"\\" + kMeadow + L"\\PuTTY\\putty.exe",
+                                              onD + L"\\Laka\\PuTTY\\putty.exe"};
+    for (const std::wstring& p : placed) ASSERT_NO_FATAL_FAILURE(PlaceProbe(p));
+    Searched searched;
+    ASSERT_NO_FATAL_FAILURE(Search(searched));
+
+    std::vector<std::wstring> expected, taken;
+    for (const std::wstring& p : placed) expected.push_back(WideUpper(p));
+    for (const std::string& p : searched.paths) {
+        if (p.find("\\PUTTY\\PUTTY.EXE") == std::string::npos || p.rfind("F:", 0) == 0) continue;
+        EXPECT_EQ(p.find('?'), std::string::npos) << p;
+        std::wstring file = LongUpper(Wide(p));
+        EXPECT_FALSE(file.empty()) << p << " names no file";
+        taken.push_back(file.empty() ? Wide(p) : file);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(taken.begin(), taken.end());
+    std::string takenText;
+    for (const std::wstring& t : taken) takenText += Narrow(t.c_str()) + "; ";
+    EXPECT_EQ(taken, expected) << "each program once, by a path to itself; taken: " << takenText;
+    EXPECT_EQ(searched.leftOut, "") << "every folder here has a short name";
+}
+
+TEST_F(CodePages, TheStartMenuIsWalkedThroughNamesBeyondTheCodePage) {
+    const std::string user = [] {
+        wchar_t path[MAX_PATH] = L"";
+        return SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path))
+                   ? Narrow(path)
+                   : std::string();
+    }();
+    ASSERT_FALSE(user.empty());
+    const std::wstring editor = onC + L"\\editor.exe", utility = onC + L"\\utility.exe";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(editor));
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(utility));
+    const std::wstring editorLink = Wide(user) + L"\\" + kEditor + L".lnk";
+    const std::wstring folder = Wide(user) + L"\\" + kUtilities;
+    ASSERT_NO_FATAL_FAILURE(Shortcut(editorLink, editor));
+    ASSERT_NO_FATAL_FAILURE(Shortcut(folder + L"\\Utility Probe.lnk", utility));
+    shortcuts.push_back(folder);  // removed after the shortcut in it
+    std::string editorName = ShortNameOf(editorLink);
+    ASSERT_GT(editorName.size(), 4u) << "the shortcut has no short name";
+    editorName.resize(editorName.size() - 4);
+
+    Searched searched;
+    ASSERT_NO_FATAL_FAILURE(Search(searched));
+    auto slotOf = [&](const std::wstring& program) {
+        for (size_t i = 0; i < searched.paths.size(); ++i)
+            if (searched.paths[i] == Narrow(program.c_str())) return static_cast<int>(i);
+        return -1;
+    };
+    int e = slotOf(editor), u = slotOf(utility);
+    ASSERT_GE(e, 0) << "the shortcut named beyond the code page was not read";
+    ASSERT_GE(u, 0) << "the folder named beyond the code page was not entered";
+    EXPECT_EQ(searched.names[static_cast<size_t>(e)], editorName) << "named by what the code page can hold of it";
+    EXPECT_EQ(searched.names[static_cast<size_t>(u)], "Utility Probe");
+}
+
+TEST_F(CodePages, AProgramMovedIntoAFolderBeyondTheCodePageIsFoundByItsShortName) {
+    const std::string oldPath = R"(C:\CodePages\Zyloph\3.29\zyloph.exe)";
+    const std::wstring moved = onC + L"\\Zyloph\\" + kVersion + L"\\zyloph.exe";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(moved));
+    const std::string shortVersion = ShortNameOf(WideFolderOf(moved));
+    ASSERT_FALSE(shortVersion.empty()) << "C: gives the folder no short name";
+    const std::string newPath = R"(C:\CodePages\Zyloph\)" + shortVersion + R"(\zyloph.exe)";
+    paths[10] = oldPath;
+    names[10] = "Zyloph";
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+
+    ASSERT_TRUE(PostSlotClick(form, 10));
+    HWND box = AwaitBox();
+    ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
+    EXPECT_EQ(MessageBoxText(box), "Zyloph was not found at " + oldPath + ". Use " + newPath + " instead?");
+    ASSERT_TRUE(Answer(box, IDYES));
+
+    paths[10] = newPath;
+    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
+    std::vector<ProbeStart> starts;
+    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
+    EXPECT_EQ(starts[0].cmdline, '"' + newPath + '"');
+}
+
+TEST_F(CodePages, AProgramMovedBesideALookAlikeFolderIsNeverTakenForTheProgramThere) {
+    // Moved into "Łąka\", beside a "Laka\" that holds another program of the
+    // same name: two places it may have gone, so neither is offered.
+    const std::string oldPath = R"(C:\CodePages\Meadow\1.0\meadow.exe)";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(onC + L"\\Meadow\\" + kMeadow + L"\\meadow.exe"));
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(onC + L"\\Meadow\\Laka\\meadow.exe"));
+    paths[11] = oldPath;
+    names[11] = "Meadow";
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+
+    ASSERT_TRUE(PostSlotClick(form, 11));
+    HWND box = AwaitBox();
+    ASSERT_NE(box, nullptr) << "the click says nothing";
+    EXPECT_EQ(MessageBoxText(box), "This Program no longer exists.");
+    ASSERT_TRUE(Answer(box, IDOK));
+    EXPECT_TRUE(TablesAre()) << StoredLine("ipath.dat", 11);
+    EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "a program was started";
+}
+
+TEST_F(CodePages, AProgramChosenInTheOpenDialogBeyondTheCodePageGoesByItsShortName) {
+    const std::wstring chosen = onC + L"\\" + kMeadow + L"\\tool.exe";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(chosen));
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(onC + L"\\Laka\\tool.exe"));
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+
+    ASSERT_TRUE(PostSlotClick(form, 20));
+    HWND add = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Add an Icon", 10s);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(PostButtonClick(Child(add, CommandId(1))));
+    HWND open = WaitForVisibleWindow(desk.id(), "#32770", nullptr, 10s);
+    ASSERT_NE(open, nullptr) << "no open-file dialog";
+    // Typed as the user types it, in UTF-16 (cmb13, the file name box).
+    HWND name = Child(open, 0x47C);
+    ASSERT_NE(name, nullptr);
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()), SMTO_ABORTIFHUNG,
+                                    5000, &result));
+    ASSERT_TRUE(PostMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Child(open, IDOK))));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(open); }, 10s)) << "the open-file dialog stays";
+
+    std::string taken;
+    EXPECT_TRUE(WaitUntil([&] { return !(taken = StoredLine("ipath.dat", 20)).empty(); }, 5s)) << "nothing stored";
+    EXPECT_EQ(taken.find('?'), std::string::npos) << taken;
+    EXPECT_EQ(LongUpper(Wide(taken)), WideUpper(chosen)) << "slot 20 holds " << taken;
+    ASSERT_TRUE(PostButtonClick(Child(add, CommandId(2))));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(add); }, 5s));
+}
+
+}  // namespace
