@@ -490,6 +490,10 @@ void FakePlatform::handleMessagesUntil(double deadline) {
 void FakePlatform::messageBox(const ui::Form& owner, const std::string& text, const std::string& caption,
                               MessageBoxKind) {
     messages.push_back({text, caption, now_, owner.name()});
+    if (auto meanwhile = std::move(whileNextBoxIsOpen)) {
+        whileNextBoxIsOpen = nullptr;
+        meanwhile();
+    }
 }
 
 bool FakePlatform::askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) {
@@ -529,6 +533,21 @@ bool FakePlatform::addTrayIcon(ui::Form&) {
 }
 
 void FakePlatform::deleteTrayIcon(ui::Form&) { trayIcon = false; }
+
+DeskClaim FakePlatform::claimDesk() {
+    ++deskClaims;
+    if (anotherDesk) return DeskClaim::AnotherRuns;
+    if (endingDeskStays > 0) {
+        --endingDeskStays;
+        return DeskClaim::EndingDeskStays;
+    }
+    return DeskClaim::Claimed;
+}
+
+void FakePlatform::giveUpDesk(std::function<void()> onNextStart) {
+    if (!deskGivenUp) deskGivenUp = GivenUp{now_, messages.size(), sounds.size(), {}};
+    if (!deskGivenUp->onNextStart) deskGivenUp->onNextStart = std::move(onNextStart);
+}
 
 void FakePlatform::endProgram() {
     ended = true;
