@@ -40,6 +40,20 @@ std::vector<DWORD> DeskProcesses() {
     return found;
 }
 
+// The process that the running desk names as its own, for a further start
+// to let it take the front; 0 when none is named.
+DWORD NamedDeskProcess() {
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, L"Local\\Quarvel.DeskId");
+    if (!mapping) return 0;
+    DWORD id = 0;
+    if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof id)) {
+        id = *static_cast<const DWORD*>(view);
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return id;
+}
+
 class SingleDesk : public ::testing::Test, protected RunPlaces {
 protected:
     const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
@@ -165,6 +179,9 @@ TEST_F(SingleDesk, AStartWaitsForADeskStillStartingThoughAnEarlierDeskLeftItsRea
     EXPECT_TRUE(next.waitForExit(15s)) << "the further start does not end";
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(form); }, 5s)) << "the desk does not come up for the further start";
     EXPECT_EQ(DeskProcesses(), std::vector<DWORD>{desk.id()});
+    // Wine lets any process take the front; on Windows a further start lets
+    // the process that the desk names, and no other, take it.
+    EXPECT_EQ(NamedDeskProcess(), desk.id()) << "the desk names another process as its own";
 }
 
 }  // namespace
