@@ -23,6 +23,11 @@ constexpr UINT kTrayId = 1;
 // Menu commands are numbered from 10000 on, in the order the menus are made.
 constexpr int kMenuCommandBase = 10000;
 constexpr int kUnloadQuarvelMenu = 4;  // File, Application Search, Sound Settings, Unload Quarvel
+constexpr const char* kProgramGone = "This Program no longer exists.";
+constexpr const char* kStillEnding =
+    "Quarvel has not finished closing yet. Yes waits for it and then starts Quarvel again; No leaves it "
+    "closing and starts nothing.";
+constexpr int kGoneSlot = 40;
 constexpr const char* kRestart =
     "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just "
     "click to maximize.";
@@ -71,6 +76,8 @@ protected:
         SlotLines paths, names;
         paths[3] = probe;
         names[3] = "Probe";
+        paths[kGoneSlot] = R"(C:\Apps\gone.exe)";
+        names[kGoneSlot] = "Gone";
         ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
         ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 3 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n"));
         ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
@@ -90,8 +97,12 @@ protected:
         bool windowWhileEnding = false;
         const bool ended = WaitUntil(
             [&] {
-                if (WaitForWindow(next.id(), "QuarvelForm", "Quar-vel", 0ms)) windowWhileEnding = true;
-                return !desk.running();
+                // Looked at in this order, a window that shows while the old
+                // desk is still there is one made before it had gone.
+                const bool window = WaitForWindow(next.id(), "QuarvelForm", "Quar-vel", 0ms) != nullptr;
+                const bool running = desk.running();
+                windowWhileEnding = windowWhileEnding || (window && running);
+                return !running;
             },
             15s, 20ms);
         ASSERT_TRUE(ended) << "the ending desk does not end";
@@ -147,6 +158,34 @@ TEST_F(SingleDesk, AStartWhileTheSearchAsksForARestartEndsTheOldDeskAtOnceAndRun
     // The restart the box asks for: nothing is left for the box to wait for.
     next = StartDeskProcess(InInstall("quarvel.exe"), installDir);
     EXPECT_TRUE(desk.waitForExit(3s)) << "the restart box stays open over the restart";
+    ASSERT_NO_FATAL_FAILURE(ExpectNextIsTheOneDesk());
+}
+
+TEST_F(SingleDesk, AStartThatOutwaitsAFarewellHeldUpByABoxAsksAndWaitsOnAsTheUserSays) {
+    ASSERT_NO_FATAL_FAILURE(StartDesk());
+    ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come up from the tray";
+    // A click on a slot whose program has gone, inside the farewell: its box
+    // holds the farewell until the user closes it.
+    PostMessageA(form, WM_COMMAND, MAKEWPARAM(kMenuCommandBase + kUnloadQuarvelMenu, 0), 0);
+    ASSERT_TRUE(PostSlotClick(form, kGoneSlot));
+    HWND gone = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 10s);
+    ASSERT_NE(gone, nullptr) << "the click inside the farewell shows no box";
+    ASSERT_EQ(MessageBoxText(gone), kProgramGone);
+
+    next = StartDeskProcess(InInstall("quarvel.exe"), installDir);
+    ASSERT_TRUE(next.running()) << "CreateProcess failed: " << next.startError();
+    const auto started = Clock::now();
+    HWND asked = WaitForVisibleWindow(next.id(), "#32770", "Quar-vel", 20s);
+    ASSERT_NE(asked, nullptr) << (next.running() ? "the next start says nothing" : "the next start ended");
+    const auto waited = std::chrono::duration_cast<Millis>(Clock::now() - started);
+    EXPECT_GE(waited.count(), 5000) << "the next start asks before the farewell could be over";
+    EXPECT_EQ(MessageBoxText(asked), kStillEnding);
+    EXPECT_EQ(WaitForWindow(next.id(), "QuarvelForm", "Quar-vel", 0ms), nullptr) << "the next desk started";
+    EXPECT_TRUE(desk.running());
+
+    ASSERT_TRUE(PostButtonClick(Child(asked, IDYES)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(asked); }, 5s)) << "Yes does not close the question";
+    ASSERT_TRUE(PostButtonClick(Child(gone, IDOK)));
     ASSERT_NO_FATAL_FAILURE(ExpectNextIsTheOneDesk());
 }
 
