@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "desk/Shutdown.h"
 #include "launch/Accessories.h"
 #include "launch/HelpLinks.h"
 #include "launch/OpenProgram.h"
@@ -61,7 +62,14 @@ Desk::Desk(Platform& p, ui::WindowHost& h)
 }
 
 void Desk::start() {
-    if (!platform.claimDesk()) return platform.endProgram();
+    for (;;) {
+        DeskClaim claim = platform.claimDesk();
+        if (claim == DeskClaim::Claimed) break;
+        // A desk that is ending may be held up by a box of its own, which only
+        // the user can close: the user says whether to go on waiting for it.
+        if (claim == DeskClaim::AnotherRuns || !platform.askYesNo(form1, kStillEndingQuestion, kDeskCaption))
+            return platform.endProgram();
+    }
     form1.load();
 }
 

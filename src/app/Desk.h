@@ -25,7 +25,8 @@ public:
     Desk& operator=(const Desk&) = delete;
 
     // Loading the desk window is the whole start-up, unless a desk runs
-    // already: that one comes up instead, and this one ends untouched.
+    // already: that one comes up instead, and this one ends untouched. A
+    // desk that is ending is waited for, and this one runs once it has gone.
     void start();
 
     // Says a text once a run, in a box owned by `owner`: a file the desk

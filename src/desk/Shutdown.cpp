@@ -8,6 +8,9 @@ namespace quarvel {
 
 void UnloadWithFarewell(Desk& desk) {
     Platform& platform = desk.platform;
+    // A start during the farewell runs as the desk once this one has gone;
+    // the farewell itself keeps its time.
+    platform.giveUpDesk({});
     std::string dir = LocateInstallDir(platform);
     // Missing settings only mean the default voice: the desk still ends.
     CoreSettings core = ReadCoreSettings(platform, dir).value;
@@ -18,6 +21,7 @@ void UnloadWithFarewell(Desk& desk) {
 }
 
 void UnloadAtOnce(Desk& desk) {
+    desk.platform.giveUpDesk({});
     DeletePointer(desk.platform);
     desk.platform.deleteTrayIcon(desk.form1);
     desk.platform.unregisterHotkey(desk.form1);

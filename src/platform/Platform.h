@@ -34,6 +34,11 @@ enum class ShowCommand { Hidden = 0, Normal = 1, Maximized = 3 };
 
 enum class MessageBoxKind { Ok, OkInformation, OkExclamation };
 
+// What a start of the desk found: no other desk (it runs as the one desk),
+// another desk running (told to come up), or a desk that has begun to end
+// and is still there after the wait for it.
+enum class DeskClaim { Claimed, AnotherRuns, EndingDeskStays };
+
 // A failure that the system raises instead of returning: its number and
 // what the system says of it.
 struct RaisedError {
@@ -206,9 +211,14 @@ public:
     virtual int screenWidthTwips() = 0;
     virtual int screenHeightTwips() = 0;
 
-    // One desk a user session: true for the first; a later start has told
-    // the running desk to come up and must end without touching a file.
-    virtual bool claimDesk() = 0;
+    // One desk a user session. A later start tells the running desk to come
+    // up and must end without touching a file; one that meets a desk which
+    // has begun to end waits, bounded, for that desk's process to go.
+    virtual DeskClaim claimDesk() = 0;
+    // The desk has begun to end: a later start runs as the one desk once this
+    // process has gone. `onNextStart`, when given, runs should such a start
+    // come before the end, and ends the program at once.
+    virtual void giveUpDesk(std::function<void()> onNextStart) = 0;
 
     // Ends the program at once: no further event is handled.
     virtual void endProgram() = 0;

@@ -377,15 +377,21 @@ void Form4::StoreAndEnd(const SearchSlots& slots) {
     std::string installDir = ProgramInstallDir(platform);
     bool stored = StoreSlotTables(platform, installDir, slots.names, slots.paths);
     platform.markStartup("search stored");
+    auto end = [this] {
+        desk_.platform.deleteTrayIcon(desk_.form1);
+        desk_.platform.unregisterHotkey(desk_.form1);
+        desk_.platform.endProgram();
+    };
+    // A start while the box is open is the restart that it asks for: the box
+    // has nothing left to wait for, and the new desk should not wait on it.
+    platform.giveUpDesk(end);
     if (stored)
         platform.messageBox(*this, kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
     else
         platform.messageBox(*this, std::string("The programs found could not be stored: ") + installDir + kNamesFile +
                                 " or " + kPathsFile + " cannot be written.",
                             kDeskCaption, MessageBoxKind::OkExclamation);
-    platform.deleteTrayIcon(desk_.form1);
-    platform.unregisterHotkey(desk_.form1);
-    platform.endProgram();
+    end();
 }
 
 }  // namespace quarvel

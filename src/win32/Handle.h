@@ -94,6 +94,13 @@ struct MenuTraits {
     static void close(Type h) noexcept { DestroyMenu(h); }
 };
 
+// A wait of the thread pool's: given back once no callback of it still runs.
+struct WaitTraits {
+    using Type = HANDLE;
+    static Type invalid() noexcept { return nullptr; }
+    static void close(Type h) noexcept { UnregisterWaitEx(h, INVALID_HANDLE_VALUE); }
+};
+
 // A COM interface: given back by Release.
 template <typename I>
 struct ComTraits {
@@ -113,6 +120,7 @@ using KernelHandle = Handle<KernelTraits>;
 using FileHandle = Handle<FileTraits>;
 using FindHandle = Handle<FindTraits>;
 using MenuHandle = Handle<MenuTraits>;
+using WaitHandle = Handle<WaitTraits>;
 template <typename I>
 using ComHandle = Handle<ComTraits<I>>;
 

@@ -27,9 +27,24 @@ namespace quarvel::win32 {
 
 namespace {
 
+// Owned by the desk that runs and has not begun to end.
 constexpr const wchar_t* kDeskMutexName = L"Local\\Quarvel.Desk";
+// Owned by a desk's process from its claim until the process has gone: the
+// system gives it up with the process, however it ends.
+constexpr const wchar_t* kDeskProcessMutexName = L"Local\\Quarvel.DeskProcess";
 constexpr const wchar_t* kDeskReadyEventName = L"Local\\Quarvel.DeskReady";
+constexpr const wchar_t* kDeskWantedEventName = L"Local\\Quarvel.DeskWanted";
+constexpr const wchar_t* kDeskIdName = L"Local\\Quarvel.DeskId";
+// The farewell takes 3.5 s; a desk still there well after it is held up.
+constexpr DWORD kEndingDeskBound = 10000;
+constexpr DWORD kStartingDeskBound = 10000;
 constexpr int kDeskHotkeyId = 1;
+
+// A mutex whose owner ended without giving it up is this thread's all the same.
+bool Owns(HANDLE mutex, DWORD milliseconds) {
+    DWORD woke = WaitForSingleObject(mutex, milliseconds);
+    return woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED;
+}
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
     size_t done = 0;
@@ -432,6 +447,7 @@ struct IconLookup {
 
 constexpr UINT kIconArrived = WM_APP + 1;
 constexpr UINT kRunLater = WM_APP + 2;
+constexpr UINT kNextStartCame = WM_APP + 3;
 constexpr char kMessageWindowClass[] = "QuarvelMessages";
 
 struct IconResult {
@@ -498,13 +514,19 @@ void Win32Platform::later(std::function<void()> action) {
     (*now)();
 }
 
+void CALLBACK Win32Platform::NextStartCame(void* window, BOOLEAN) {
+    PostMessageA(static_cast<HWND>(window), kNextStartCame, 0, 0);
+}
+
 LRESULT CALLBACK Win32Platform::MessageWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg != kIconArrived && msg != kRunLater) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (msg != kIconArrived && msg != kRunLater && msg != kNextStartCame) return DefWindowProcA(hwnd, msg, wp, lp);
     auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     // No exception may cross user32: an icon that cannot be shown, or an
     // action that fails, leaves the desk as it is.
     try {
-        if (msg == kRunLater) {
+        if (msg == kNextStartCame) {
+            if (platform && platform->onNextStart_) std::function<void()>(platform->onNextStart_)();
+        } else if (msg == kRunLater) {
             std::unique_ptr<std::function<void()>> action(reinterpret_cast<std::function<void()>*>(lp));
             (*action)();
         } else if (platform) {
@@ -530,6 +552,7 @@ void Win32Platform::iconArrived(LPARAM lp) {
 Win32Platform::~Win32Platform() {
     // A lookup still running reads files only; it is given a moment to end.
     for (KernelHandle& thread : iconThreads_) WaitForSingleObject(thread.get(), 2000);
+    nextStartWait_.reset();
     if (messageWindow_) DestroyWindow(messageWindow_);
 }
 
@@ -593,22 +616,82 @@ void Win32Platform::messageBox(const ui::Form& form, const std::string& text, co
 int Win32Platform::screenWidthTwips() { return ui::PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi_.x); }
 int Win32Platform::screenHeightTwips() { return ui::PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), dpi_.y); }
 
-bool Win32Platform::claimDesk() {
-    // Named in the session's own namespace: another user's desk on the same
-    // machine is theirs. The name alone, not a window caption, tells a desk:
-    // any program may open a window called "Quar-vel".
-    deskMutex_.reset(CreateMutexW(nullptr, FALSE, kDeskMutexName));
-    bool another = deskMutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
-    deskReady_.reset(CreateEventW(nullptr, TRUE, FALSE, kDeskReadyEventName));
-    if (!another) return true;
-    // The running desk may still be starting: its windows take the message
-    // only once it is ready.
-    if (deskReady_) WaitForSingleObject(deskReady_.get(), 10000);
-    if (UINT showDesk = RegisterWindowMessageA(kShowDeskMessage)) {
-        AllowSetForegroundWindow(ASFW_ANY);
-        PostMessageA(HWND_BROADCAST, showDesk, 0, 0);
+DeskClaim Win32Platform::claimDesk() {
+    if (!deskMutex_) {
+        // Named in the session's own namespace: another user's desk on the
+        // same machine is theirs. The names alone, not a window caption, tell
+        // a desk: any program may open a window called "Quar-vel".
+        deskMutex_.reset(CreateMutexW(nullptr, FALSE, kDeskMutexName));
+        deskProcess_.reset(CreateMutexW(nullptr, FALSE, kDeskProcessMutexName));
+        deskReady_.reset(CreateEventW(nullptr, TRUE, FALSE, kDeskReadyEventName));
+        deskWanted_.reset(CreateEventW(nullptr, FALSE, FALSE, kDeskWantedEventName));
+        deskId_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kDeskIdName));
+        // Without them nothing can tell another desk: this one runs.
+        if (!deskMutex_ || !deskProcess_) return DeskClaim::Claimed;
     }
-    return false;
+    if (!holdsDesk_) {
+        if (!Owns(deskMutex_.get(), 0)) {
+            // The running desk may still be starting: its windows take the
+            // message only once it is ready.
+            if (deskReady_) WaitForSingleObject(deskReady_.get(), kStartingDeskBound);
+            showRunningDesk();
+            // A desk that began to end meanwhile could not come up: this
+            // start is the one that goes on.
+            if (!Owns(deskMutex_.get(), 0)) return DeskClaim::AnotherRuns;
+        }
+        holdsDesk_ = true;
+        // Left set by an earlier desk whose event some process still holds,
+        // it would tell a later start that this desk is ready before it is.
+        if (deskReady_) ResetEvent(deskReady_.get());
+        publishDeskId();
+    }
+    // A desk that has begun to end still deletes the pointer file and its
+    // tray icon as it goes, the very ones this desk makes at its start: the
+    // start waits until that desk's process has gone.
+    if (Owns(deskProcess_.get(), 0)) return DeskClaim::Claimed;
+    if (deskWanted_) SetEvent(deskWanted_.get());
+    return Owns(deskProcess_.get(), kEndingDeskBound) ? DeskClaim::Claimed : DeskClaim::EndingDeskStays;
+}
+
+void Win32Platform::publishDeskId() {
+    if (!deskId_) return;
+    if (auto* id = static_cast<DWORD*>(MapViewOfFile(deskId_.get(), FILE_MAP_WRITE, 0, 0, sizeof(DWORD)))) {
+        *id = GetCurrentProcessId();
+        UnmapViewOfFile(id);
+    }
+}
+
+void Win32Platform::showRunningDesk() {
+    UINT showDesk = RegisterWindowMessageA(kShowDeskMessage);
+    if (!showDesk) return;
+    // This start has the right to take the front; the desk's process alone
+    // needs it, to come up over what the user is looking at.
+    if (deskId_) {
+        if (auto* id = static_cast<const DWORD*>(MapViewOfFile(deskId_.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD)))) {
+            if (*id) AllowSetForegroundWindow(*id);
+            UnmapViewOfFile(id);
+        }
+    }
+    PostMessageA(HWND_BROADCAST, showDesk, 0, 0);
+}
+
+void Win32Platform::giveUpDesk(std::function<void()> onNextStart) {
+    if (holdsDesk_) {
+        // A call that an earlier start left for a desk in its farewell is not
+        // for this one.
+        if (deskWanted_) ResetEvent(deskWanted_.get());
+        ReleaseMutex(deskMutex_.get());
+        holdsDesk_ = false;
+    }
+    if (!onNextStart || onNextStart_ || !deskWanted_) return;
+    HWND window = messageWindow();
+    if (!window) return;
+    onNextStart_ = std::move(onNextStart);
+    // Waited for off the windows' thread, which may sit in a box; the call
+    // comes back to it as a message, which the box's own loop hands on.
+    HANDLE wait = nullptr;
+    if (RegisterWaitForSingleObject(&wait, deskWanted_.get(), NextStartCame, window, INFINITE, WT_EXECUTEONLYONCE))
+        nextStartWait_.reset(wait);
 }
 
 void Win32Platform::announceReady() {

@@ -70,7 +70,8 @@ public:
 
     int screenWidthTwips() override;
     int screenHeightTwips() override;
-    bool claimDesk() override;
+    DeskClaim claimDesk() override;
+    void giveUpDesk(std::function<void()> onNextStart) override;
     // The desk has reached its message loop: a later start that waits to
     // tell it to come up may do so now.
     void announceReady();
@@ -115,6 +116,16 @@ private:
     double ticksPerSecond_ = 1;
     IconHandle trayIcon_;
     KernelHandle deskMutex_, deskReady_, listingJob_;
+    // The single desk's other signs: its process, held till it has gone; a
+    // start's call to a desk that is ending; the running desk's process id.
+    KernelHandle deskProcess_, deskWanted_, deskId_;
+    bool holdsDesk_ = false;
+    // Tells the running desk to come up, letting its process take the front.
+    void showRunningDesk();
+    void publishDeskId();
+    std::function<void()> onNextStart_;
+    WaitHandle nextStartWait_;
+    static void CALLBACK NextStartCame(void* window, BOOLEAN timedOut);
 };
 
 }  // namespace quarvel::win32

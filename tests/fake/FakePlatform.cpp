@@ -493,6 +493,10 @@ void FakePlatform::messageBox(const ui::Form& owner, const std::string& text, co
                               MessageBoxKind) {
     messages.push_back({text, caption, now_, owner.name()});
     if (answerSeconds > 0) handleMessagesUntil(now_ + answerSeconds);
+    if (auto meanwhile = std::move(whileNextBoxIsOpen)) {
+        whileNextBoxIsOpen = nullptr;
+        meanwhile();
+    }
 }
 
 bool FakePlatform::askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) {
@@ -534,6 +538,21 @@ bool FakePlatform::addTrayIcon(ui::Form&) {
 }
 
 void FakePlatform::deleteTrayIcon(ui::Form&) { trayIcon = false; }
+
+DeskClaim FakePlatform::claimDesk() {
+    ++deskClaims;
+    if (anotherDesk) return DeskClaim::AnotherRuns;
+    if (endingDeskStays > 0) {
+        --endingDeskStays;
+        return DeskClaim::EndingDeskStays;
+    }
+    return DeskClaim::Claimed;
+}
+
+void FakePlatform::giveUpDesk(std::function<void()> onNextStart) {
+    if (!deskGivenUp) deskGivenUp = GivenUp{now_, messages.size(), sounds.size(), {}};
+    if (!deskGivenUp->onNextStart) deskGivenUp->onNextStart = std::move(onNextStart);
+}
 
 void FakePlatform::endProgram() {
     ended = true;

@@ -86,6 +86,20 @@ public:
     bool interpreterDenied = false;
     // Another desk runs in the session: this one's claim fails.
     bool anotherDesk = false;
+    // A desk that has begun to end, and is still there after this many
+    // waits of a start for it.
+    int endingDeskStays = 0;
+    int deskClaims = 0;
+    // When this desk gave up its claim, what it had said and played by then,
+    // and what a start coming before its end makes it do.
+    struct GivenUp {
+        double at;
+        size_t messagesBefore, soundsBefore;
+        std::function<void()> onNextStart;
+    };
+    std::optional<GivenUp> deskGivenUp;
+    // What happens while the next message box is open, once.
+    std::function<void()> whileNextBoxIsOpen;
     // The lead bytes of a double-byte ANSI code page; none for code page 1252.
     std::set<unsigned char> leadBytes;
     // The screen: its pixels and its pixels per inch, twips following them.
@@ -212,7 +226,8 @@ public:
     bool askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) override;
     int screenWidthTwips() override;
     int screenHeightTwips() override;
-    bool claimDesk() override { return !anotherDesk; }
+    DeskClaim claimDesk() override;
+    void giveUpDesk(std::function<void()> onNextStart) override;
     void endProgram() override;
     void markStartup(const char* what) override { startupMarks.push_back(what); }
     std::vector<std::string> startupMarks;

@@ -96,6 +96,40 @@ TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
     EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
 }
 
+TEST_F(Search, AStartWhileTheRestartBoxIsOpenEndsTheDeskAtOnce) {
+    for (bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "the restart box" : "the box that says the tables were not stored");
+        fake::FakePlatform fresh;
+        fake::HeadlessHost freshHost;
+        fresh.put(kCore, kVoiceCore);
+        fresh.put(kLibrary, os.contents(kLibrary));
+        if (!stored) fresh.failWrites(kIpath);
+        Desk d(fresh, freshHost);
+        d.start();
+        d.form1.Command16.onClick();
+        const size_t said = fresh.messages.size();
+        bool endedInTheBox = false;
+        fresh.whileNextBoxIsOpen = [&] {
+            // The desk is no longer the one desk: the start is not lost.
+            ASSERT_TRUE(fresh.deskGivenUp.has_value());
+            ASSERT_TRUE(fresh.deskGivenUp->onNextStart);
+            EXPECT_TRUE(fresh.trayIcon);
+            try {
+                fresh.deskGivenUp->onNextStart();
+            } catch (const fake::ProgramEnded&) {
+                endedInTheBox = true;
+                throw;
+            }
+        };
+        EXPECT_THROW(d.form4.Command1.onClick(), fake::ProgramEnded);
+        EXPECT_TRUE(endedInTheBox);
+        EXPECT_EQ(fresh.deskGivenUp->messagesBefore, said);
+        EXPECT_EQ(fresh.messages.size(), said + 1);
+        EXPECT_FALSE(fresh.trayIcon);
+        EXPECT_FALSE(fresh.hotkey);
+    }
+}
+
 TEST_F(Search, EachPhaseShowsInTheLabelsAndTheListingIsPaced) {
     os.addDrive('E', false);  // a removable drive without its medium
     os.addDrive('G');

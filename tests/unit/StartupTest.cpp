@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DeskFixture.h"
+#include "desk/Shutdown.h"
 
 namespace quarvel {
 namespace {
@@ -181,6 +182,51 @@ TEST_F(Startup, ASecondStartTellsTheRunningDeskAndTouchesNothing) {
     EXPECT_EQ(os.trayAdds, 0);
     EXPECT_TRUE(os.sounds.empty());
     EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(Startup, AStartThatMeetsAnEndingDeskWaitsAsTheUserSaysAndThenRunsOrTouchesNothing) {
+    struct Case {
+        const char* name;
+        int endingDeskStays;  // waits that the ending desk outlasts
+        std::vector<bool> answers;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"the ending desk goes within the wait", 0, {}, true},
+        {"it outlasts the wait, and the user waits on", 1, {true}, true},
+        {"it outlasts two waits, and the user waits on twice", 2, {true, true}, true},
+        {"it outlasts the wait, and the user starts nothing", 1, {false}, false},
+        {"it outlasts the second wait too, and the user gives up", 2, {true, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::FakePlatform fresh;
+        fake::HeadlessHost freshHost;
+        fresh.put("C:\\Quarvel\\ecore.dat", kCoreBytes);
+        fresh.endingDeskStays = c.endingDeskStays;
+        fresh.answers = c.answers;
+        Desk d(fresh, freshHost);
+        bool ended = false;
+        try {
+            d.start();
+        } catch (const fake::ProgramEnded&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, !c.runs);
+        EXPECT_EQ(fresh.exists("C:\\_ap.dat"), c.runs);
+        EXPECT_EQ(fresh.trayAdds, c.runs ? 1 : 0);
+        // A claim at the start, and one more for every wait the user asked for.
+        EXPECT_EQ(fresh.deskClaims, std::count(c.answers.begin(), c.answers.end(), true) + 1);
+        ASSERT_EQ(fresh.messages.size(), c.answers.size());
+        for (const fake::ShownMessage& m : fresh.messages) {
+            EXPECT_EQ(m.text, kStillEndingQuestion);
+            EXPECT_EQ(m.caption, "Quar-vel");
+            EXPECT_TRUE(m.question);
+        }
+        if (!c.runs) {
+            EXPECT_EQ(fresh.contents("C:\\Quarvel\\ecore.dat"), kCoreBytes);
+        }
+    }
 }
 
 TEST_F(Startup, AFolderTheSystemCannotNameIsSaidAndNothingIsWritten) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "DeskFixture.h"
 #include "ui/Twips.h"
@@ -196,6 +197,37 @@ TEST_F(Shutdown, ASecondUnloadInsideTheFarewellEndsWhenItsOwnFinishes) {
     EXPECT_TRUE(ends([&] { press(form1().Command2); }));
     EXPECT_NEAR(since(), 1.0 + 3.5, 1e-6);
     EXPECT_EQ(os.clipNames(), (std::vector<std::string>{"s_f13.wav", "s_f13.wav"}));
+}
+
+TEST_F(Shutdown, EveryWayOfEndingGivesUpTheDeskBeforeAnythingElse) {
+    // A start that comes while the desk ends waits for it and runs as the
+    // desk; the farewell keeps its time all the same.
+    struct Way {
+        const char* name;
+        std::function<void(Desk&)> end;
+    };
+    const Way ways[] = {
+        {"Unload", [](Desk& d) { d.form1.Command2.onClick(); }},
+        {"&Unload Quarvel", [](Desk& d) { d.form1.mnuUnloadquarvel.onClick(); }},
+        {"the tray menu's Unload", [](Desk& d) { d.form1.mnuUnload.onClick(); }},
+        {"the close box", [](Desk& d) { d.form1.hostClosed(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        fake::FakePlatform fresh;
+        fake::HeadlessHost freshHost;
+        fresh.put("C:\\Quarvel\\ecore.dat", kVoiceCore);
+        Desk d(fresh, freshHost);
+        d.start();
+        fresh.sounds.clear();
+        const double before = fresh.now();
+        EXPECT_FALSE(fresh.deskGivenUp.has_value()) << "a running desk gave up";
+        EXPECT_THROW(way.end(d), fake::ProgramEnded);
+        ASSERT_TRUE(fresh.deskGivenUp.has_value());
+        EXPECT_EQ(fresh.deskGivenUp->at, before);
+        EXPECT_EQ(fresh.deskGivenUp->soundsBefore, 0u);
+        EXPECT_FALSE(fresh.deskGivenUp->onNextStart) << "a next start would cut the end short";
+    }
 }
 
 TEST_F(Shutdown, AFarewellWithoutItsFilesStillEnds) {
