@@ -330,6 +330,9 @@ struct Search {
 Search SearchOnce(const std::string& installDir, const std::string& startLog) {
     const std::string firstRun = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
     if (!WriteBytes(installDir + "\\ecore.dat", firstRun)) Fail("cannot write the desk's settings");
+    // A first run has no slots yet; the slots the run before filled would
+    // have the search ask before it replaces them.
+    for (const char* table : {"\\ipath.dat", "\\iprog.dat"}) DeleteFileA((installDir + table).c_str());
     const std::string scanList = installDir.substr(0, 3) + quarvel::kListFile;
     DeleteFileA(scanList.c_str());
     DeleteFileA(startLog.c_str());

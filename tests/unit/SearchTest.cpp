@@ -60,13 +60,26 @@ protected:
         os.put("F:\\readme.txt", "text");
     }
     Form4& search() { return desk->form4; }
-    // Opens the search window from the desk and begins; true when the
-    // search ended the program, as it always should.
+    // Opens the search window from the desk and begins, agreeing that it
+    // replaces the slots; true when the search ended the program, as it
+    // always should.
     bool runSearch() {
         press(form1().Command16);
+        os.answers.push_back(true);
         return ends([&] { press(search().Command1); });
     }
 };
+
+// The texts the user was told, the question before a search left out.
+std::vector<std::string> Told(const fake::FakePlatform& os) {
+    std::vector<std::string> told;
+    for (const auto& m : os.messages)
+        if (!m.question) told.push_back(m.text);
+    return told;
+}
+const std::string kFixtureSlotsQuestion =
+    "3 slots hold a program. The search replaces them with the programs it finds. Yes begins the search; No "
+    "leaves every slot as it is.";
 
 TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
     start();
@@ -89,9 +102,10 @@ TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
         EXPECT_FALSE(os.exists(left)) << left;
     EXPECT_EQ(os.contents("F:\\readme.txt"), "text");
 
-    ASSERT_EQ(os.messages.size(), 1u);
-    EXPECT_EQ(os.messages[0].text, kRestart);
-    EXPECT_EQ(os.messages[0].caption, "Quar-vel");
+    ASSERT_EQ(os.messages.size(), 2u);
+    EXPECT_EQ(os.messages[0].text, kFixtureSlotsQuestion);
+    EXPECT_EQ(os.messages[1].text, kRestart);
+    EXPECT_EQ(os.messages[1].caption, "Quar-vel");
     EXPECT_FALSE(os.trayIcon);
     EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
 }
@@ -115,6 +129,7 @@ TEST_F(Search, EachPhaseShowsInTheLabelsAndTheListingIsPaced) {
     look(22);  // G:, which has no program and ends the listing all the same
     std::string batch;
     os.at(t0 + 9, [&] { batch = os.contents("C:\\0_hd.bat"); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
 
     const std::string drives = " | Drives Found = CDFG | SCANNING ACROSS DRIVES SELECTED...PLEASE WAIT.";
@@ -148,6 +163,81 @@ TEST_F(Search, PathsBeyondAsciiAreStoredInTheAnsiCodePageInCapitals) {
     ASSERT_TRUE(runSearch());
     EXPECT_EQ(line(kIpath, 3), "D:\\GAMES\\PINBALL.EXE");
     EXPECT_EQ(line(kIpath, 5), "D:\\JEUX \xC9T\xC9\\GAMES\\PINBALL.EXE");
+}
+
+TEST_F(Search, AsksBeforeItReplacesSlotsThatHoldAProgramAndNoChangesNothing) {
+    const std::string choice = " Yes begins the search; No leaves every slot as it is.";
+    struct Case {
+        const char* what;
+        std::function<void(fake::FakePlatform&)> make;
+        std::string asked;  // empty: the search begins without a question
+    };
+    const Case cases[] = {
+        {"three filled slots", [](auto&) {}, kFixtureSlotsQuestion},
+        {"one filled slot",
+         [](auto& os) { os.put(kIpath, Table({{12, "C:\\Program Files\\Two Words\\two.exe"}})); },
+         "1 slot holds a program. The search replaces it with the programs it finds." + choice},
+        {"a paths table that cannot be read", [](auto& os) { os.failReads(kIpath); },
+         "The slot table C:\\Quarvel\\ipath.dat cannot be read, so the slots may hold programs. The search "
+         "replaces every slot with the programs it finds." + choice},
+        {"names alone, every slot empty", [](auto& os) { os.put(kIpath, SlotTable{}.Serialize()); }, ""},
+        {"a first run, no tables yet",
+         [](auto& os) {
+             os.put(kCore, " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n");
+             os.deleteFile(kIpath);
+             os.deleteFile(kIprog);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+            if (c.asked.empty() && !yes) continue;
+            fake::FakePlatform os;
+            os.addDrive('D');
+            os.addDrive('F');
+            for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
+                                     "C:\\Program Files\\zyloph pro\\zyloph.exe", "D:\\Games\\Pinball.exe"})
+                os.put(file, this->os.contents(file));
+            c.make(os);
+            fake::HeadlessHost host;
+            Desk desk(os, host);
+            desk.start();
+            std::map<std::string, std::string> before;
+            for (const char* file : {kCore, kSettings, kIpath, kIprog, "C:\\_ap.dat"}) before[file] = os.contents(file);
+
+            press(desk.form1.Command16);
+            const std::vector<std::string> toldBefore = Told(os);
+            os.answers = {yes};
+            bool ended = ends([&] { press(desk.form4.Command1); });
+            std::vector<fake::ShownMessage> questions;
+            for (const auto& m : os.messages)
+                if (m.question) questions.push_back(m);
+            if (c.asked.empty()) {
+                EXPECT_TRUE(questions.empty());
+            } else {
+                ASSERT_EQ(questions.size(), 1u);
+                EXPECT_EQ(questions[0].text, c.asked);
+                EXPECT_EQ(questions[0].caption, "Quar-vel");
+                EXPECT_EQ(questions[0].owner, "Form4");
+            }
+            EXPECT_EQ(ended, yes);
+            if (yes) {
+                EXPECT_EQ(SlotTable::Parse(os.contents(kIpath))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
+                EXPECT_EQ(Told(os).back(), kRestart);
+                continue;
+            }
+            // No: not a file touched, nothing listed, the window as it was and
+            // ready to be asked again.
+            for (const auto& [file, bytes] : before) EXPECT_EQ(os.contents(file), bytes) << file;
+            EXPECT_TRUE(os.batches.empty());
+            EXPECT_EQ(Told(os), toldBefore);
+            EXPECT_EQ(desk.form4.Label5.caption().rfind("Quarvel will search", 0), 0u);
+            EXPECT_TRUE(os.trayIcon);
+            os.answers = {true};
+            EXPECT_TRUE(ends([&] { press(desk.form4.Command1); }));
+        }
+    }
 }
 
 TEST_F(Search, OpeningTheWindowKeepsEverySlotAndMakesMissingTables) {
@@ -185,9 +275,10 @@ TEST_F(Search, AStaleListIsDroppedAndASecondClickIsIgnored) {
     start();
     press(form1().Command16);
     os.at(os.clock() + 1, [&] { press(search().Command1); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
     EXPECT_EQ(os.batches.size(), 3u);
-    EXPECT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(Told(os).size(), 1u);
     EXPECT_EQ(os.contents(kIpath).find("OLD"), std::string::npos);
     EXPECT_EQ(line(kIpath, 1), "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
 }
@@ -231,10 +322,11 @@ TEST_F(Search, AListingThatDidNotRunToItsEndStopsTheSearchAndKeepsEveryFile) {
         for (const char* file : {kCore, kSettings, kIpath, kIprog}) before[file] = os.contents(file);
 
         press(desk.form1.Command16);
+        os.answers = {true, true};
         ASSERT_FALSE(ends([&] { press(desk.form4.Command1); }));
-        ASSERT_EQ(os.messages.size(), 1u);
-        EXPECT_EQ(os.messages[0].text, c.said);
-        EXPECT_EQ(os.messages[0].owner, "Form4");
+        ASSERT_EQ(os.messages.size(), 2u);
+        EXPECT_EQ(os.messages[1].text, c.said);
+        EXPECT_EQ(os.messages[1].owner, "Form4");
         for (const auto& [file, bytes] : before) EXPECT_EQ(os.contents(file), bytes) << file;
         for (const char* left : {"C:\\0_hd.bat", "C:\\0_hd.txt", "C:\\Quarvel\\0_hd.bat", "C:\\Quarvel\\0_hd.txt"})
             EXPECT_FALSE(os.exists(left)) << left;
@@ -243,8 +335,7 @@ TEST_F(Search, AListingThatDidNotRunToItsEndStopsTheSearchAndKeepsEveryFile) {
         EXPECT_TRUE(desk.form4.visible());
         EXPECT_EQ(desk.form4.Label5.caption().rfind("Quarvel will search", 0), 0u);
         ASSERT_FALSE(ends([&] { press(desk.form4.Command1); }));
-        ASSERT_EQ(os.messages.size(), 2u);
-        EXPECT_EQ(os.messages[1].text, c.said);
+        EXPECT_EQ(Told(os), (std::vector<std::string>{c.said, c.said}));
     }
 }
 
@@ -262,6 +353,7 @@ TEST_F(Search, AnInstallDirectoryBeyondAsciiReachesTheInterpreterInItsCodePage) 
     std::string batch;
     press(form1().Command16);
     os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Users\\Jos\x82\\Quarvel\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
@@ -279,6 +371,7 @@ TEST_F(Search, AnUnwritableRootListsIntoTheInstallDirectory) {
     std::string batch;
     press(form1().Command16);
     os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Program Files\\Quarvel & Co\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
@@ -293,8 +386,8 @@ TEST_F(Search, SlotTablesThatCannotBeWrittenAreReportedAndKeptAsTheyWere) {
     ASSERT_TRUE(runSearch());
     EXPECT_EQ(os.contents(kIpath), paths);
     EXPECT_EQ(os.contents(kIprog), names);
-    ASSERT_EQ(os.messages.size(), 1u);
-    EXPECT_NE(os.messages[0].text, kRestart);
+    ASSERT_EQ(Told(os).size(), 1u);
+    EXPECT_NE(Told(os)[0], kRestart);
 }
 
 TEST_F(Search, AnUnwritableInstallDirectoryIsSaidOnceAFileAndLosesNothing) {
@@ -306,9 +399,7 @@ TEST_F(Search, AnUnwritableInstallDirectoryIsSaidOnceAFileAndLosesNothing) {
     EXPECT_EQ(os.contents(kCore), core);
     EXPECT_EQ(os.contents(kIpath), paths);
     EXPECT_FALSE(os.exists(kIprog));
-    std::vector<std::string> said;
-    for (const auto& m : os.messages) said.push_back(m.text);
-    EXPECT_EQ(said, (std::vector<std::string>{
+    EXPECT_EQ(Told(os), (std::vector<std::string>{
                         CannotSaveMessage(kIprog),
                         CannotSaveMessage(kCore),
                         "The programs found could not be stored: C:\\Quarvel\\iprog.dat or ipath.dat cannot be written.",
