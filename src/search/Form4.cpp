@@ -288,8 +288,12 @@ void Form4::BeginSearchClick() {
     ResetSettings();
     SearchSlots slots = MatchListing(*library, listing.bytes);
     platform.markStartup("search matched");
-    CleanUp(drives, listing.workDir);
-    StoreAndEnd(slots);
+    // Messages that came in while the Start menu was read are answered
+    // before the clean-up and the tables.
+    platform.later([this, drives, workDir = listing.workDir, slots] {
+        CleanUp(drives, workDir);
+        StoreAndEnd(slots);
+    });
 }
 
 std::optional<Library> Form4::LibraryToMatch() {
@@ -384,8 +388,11 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
     }
     // The programs the library does not know, the Start menu may: they take
     // the slots after its matches.
-    slots.addOthers(platform, StartMenuPrograms(platform));
+    platform.markStartup("search start menu");
+    StartMenuFound menu = StartMenuPrograms(platform);
+    slots.addOthers(platform, menu.programs);
     Show(Label4, TotalFound(slots.count));
+    if (std::string leftOut = StartMenuLeftOutText(menu); !leftOut.empty()) Show(Label5, leftOut);
     return slots;
 }
 

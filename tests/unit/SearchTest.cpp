@@ -598,5 +598,71 @@ TEST_F(Search, StartMenuProgramsAreCountedPastTheLastSlotLikeMatches) {
     EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 85");
 }
 
+TEST_F(Search, AStartMenuStepThatRunsOutOfTimeAnswersMeanwhileKeepsWhatItReadAndSaysWhatItLeftOut) {
+    const std::string all = os.shellFolder(ShellFolder::CommonStartMenu) + "\\";
+    auto program = [](int i) { return "C:\\Apps\\p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".exe"; };
+    for (int i = 1; i <= 30; ++i) {
+        os.put(program(i), "MZ");
+        os.putShortcut(all + "Program " + (i < 10 ? "0" : "") + std::to_string(i) + ".lnk", program(i));
+    }
+    // A shortcut a second, as on a share that answers slowly: the bound
+    // comes before the last ones are read.
+    os.shortcutReadSeconds = 1;
+    start();
+    press(form1().Command16);
+    // Three drives listed, 2 s + 3 s + 2 s each; then the reading begins.
+    double clickedAt = 0;
+    os.at(os.clock() + 21 + 5, [&] {
+        clickedAt = os.clock();
+        click(7);
+    });
+    os.answers.push_back(true);
+    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+
+    ASSERT_EQ(os.shortcutReadings.size(), 1u);
+    const auto& reading = os.shortcutReadings[0];
+    EXPECT_EQ(reading.shortcuts, 30u);
+    EXPECT_EQ(reading.bound, kStartMenuReadSeconds);
+    // The desk answered a click while the shortcuts were read.
+    EXPECT_GT(clickedAt, reading.at);
+    EXPECT_LT(clickedAt, reading.at + reading.bound);
+    ASSERT_FALSE(os.started.empty());
+    EXPECT_EQ(os.started.back().commandLine, "\"C:\\Tools\\Edit\\edit.exe\"");
+
+    // What was read by then takes the slots after the library's matches, in
+    // order; the rest is said to be left out.
+    SlotTable paths = SlotTable::Parse(os.contents(kIpath));
+    int read = 0;
+    while (read < 30 && paths[6 + read] == program(read + 1)) ++read;
+    EXPECT_GT(read, 10);
+    EXPECT_LT(read, 30);
+    EXPECT_EQ(paths[6 + read], "");
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: " + std::to_string(5 + read));
+    EXPECT_EQ(search().Label5.caption(), "The Start menus took too long to read: " + std::to_string(30 - read) +
+                                             " of the 30 shortcuts found were left out.");
+}
+
+TEST(StartMenuLeftOut, SaysWhatALookThatRanOutOfTimeLeftOut) {
+    const std::string head = "The Start menus took too long to read: ";
+    struct Case {
+        bool folders;
+        size_t found, unread;
+        std::string said;
+    };
+    const Case cases[] = {
+        {false, 40, 0, ""},
+        {false, 3002, 1200, head + "1200 of the 3002 shortcuts found were left out."},
+        {true, 40, 0, head + "some of their folders were left out."},
+        {true, 40, 12, head + "some of their folders, and 12 of the 40 shortcuts found, were left out."},
+    };
+    for (const Case& c : cases) {
+        StartMenuFound found;
+        found.foldersLeftOut = c.folders;
+        found.shortcutsFound = c.found;
+        found.shortcutsLeftOut = c.unread;
+        EXPECT_EQ(StartMenuLeftOutText(found), c.said) << c.found << " " << c.unread;
+    }
+}
+
 }  // namespace
 }  // namespace quarvel
