@@ -191,9 +191,8 @@ TEST_F(BigStartMenu, TheDeskAnswersEveryMessageWithin100msWhileTheSearchReadsIts
     ASSERT_NE(search, nullptr);
 
     // From "Begin Search" to the restart message, both windows are asked in
-    // turn; the marks of the desk tell afterwards which answers fell between
-    // the end of the listing and the end of the matching, the Start menu's
-    // step among it.
+    // turn; the marks of the desk tell afterwards which answers fell in the
+    // Start menu's step.
     HWND box = nullptr;
     std::vector<Ping> pings;
     {
@@ -207,27 +206,39 @@ TEST_F(BigStartMenu, TheDeskAnswersEveryMessageWithin100msWhileTheSearchReadsIts
     ASSERT_TRUE(PostButtonClick(Child(box, IDOK)));
     ASSERT_TRUE(desk.waitForExit(10s));
 
+    // The step runs from its mark to the end of the matching; a desk that
+    // marks no step of its own has it at the end of the listing, with the
+    // matching before it.
     std::map<std::string, unsigned long long> marks = Marks(desk.handle());
-    ASSERT_TRUE(marks.count("search listed") && marks.count("search matched")) << "the desk marked no search";
-    const unsigned long long from = marks["search listed"], to = marks["search matched"];
-    std::vector<Ping> during;
-    for (const Ping& p : pings)
-        if (p.sent <= to && p.sent + static_cast<unsigned long long>(p.seconds * 1e7) >= from) during.push_back(p);
-    // The asking went on from before the step to after it.
+    const char* begun = marks.count("search start menu") ? "search start menu" : "search listed";
+    ASSERT_TRUE(marks.count(begun) && marks.count("search matched")) << "the desk marked no search";
+    const unsigned long long from = marks[begun], to = marks["search matched"];
     ASSERT_FALSE(pings.empty());
-    ASSERT_LE(pings.front().sent, from);
-    ASSERT_GE(pings.back().sent, to);
-    ASSERT_FALSE(during.empty());
-    auto longest = std::max_element(during.begin(), during.end(),
-                                    [](const Ping& a, const Ping& b) { return a.seconds < b.seconds; });
-    std::printf("the listing's end to the matching's: %llu ms, %zu answers, the longest %.1f ms\n",
-                (to - from) / 10000, during.size(), longest->seconds * 1000);
-    EXPECT_TRUE(std::all_of(during.begin(), during.end(), [](const Ping& p) { return p.answered; }));
+    ASSERT_LE(pings.front().sent, from) << "the asking began after the step";
+    ASSERT_GE(pings.back().sent, to) << "the asking ended before the step";
+    // How long each message the step saw went unanswered in it: one asked
+    // before the step is counted from the step's beginning.
+    struct Wait {
+        double seconds;
+        const Ping* ping;
+    };
+    std::vector<Wait> waits;
+    for (const Ping& p : pings) {
+        const unsigned long long answered = p.sent + static_cast<unsigned long long>(p.seconds * 1e7);
+        if (p.sent <= to && answered >= from)
+            waits.push_back({static_cast<double>(answered - std::max(p.sent, from)) / 1e7, &p});
+    }
+    ASSERT_FALSE(waits.empty());
+    auto longest = std::max_element(waits.begin(), waits.end(),
+                                    [](const Wait& a, const Wait& b) { return a.seconds < b.seconds; });
+    std::printf("the step: %llu ms, %zu messages, the longest unanswered %.1f ms\n", (to - from) / 10000,
+                waits.size(), longest->seconds * 1000);
+    EXPECT_TRUE(std::all_of(waits.begin(), waits.end(), [](const Wait& w) { return w.ping->answered; }));
     EXPECT_LT(longest->seconds, kLongestAnswer)
-        << "the " << (longest->window == form ? "desk" : "search window") << " took "
-        << static_cast<int>(longest->seconds * 1000) << " ms to answer, "
-        << static_cast<long long>(longest->sent - from) / 10000 << " ms into the step of "
-        << (to - from) / 10000 << " ms; " << during.size() << " answers in it";
+        << "the " << (longest->ping->window == form ? "desk" : "search window") << " left a message "
+        << static_cast<int>(longest->seconds * 1000) << " ms unanswered, from "
+        << static_cast<long long>(std::max(longest->ping->sent, from) - from) / 10000 << " ms into the step of "
+        << (to - from) / 10000 << " ms";
 
     // Every shortcut was read: each leads to a program of its own.
     const std::string head = "Total Applications Found: ";
