@@ -1,5 +1,5 @@
 // What the application search costs beyond the listing of the drives, under
-// Wine, with a drive of 150,000 files among the drives C to M. Two parts, in
+// Wine, with a drive of 150,000 files among the drives C to M. Three parts, in
 // one run:
 //
 // 1. The listing started each way it could be: the batch the search writes
@@ -19,11 +19,20 @@
 //    2 s before and after each drive's listing. Search and reference take
 //    turns, and the figure is the ratio of their medians.
 //
+// 3. The desk's answers while the search reads a Start menu of 3,000
+//    shortcuts: one more search, its window asked for its text as the story
+//    asks it (WM_GETTEXT with SendMessageTimeout), every 5 ms; the longest
+//    that a message waited inside the Start menu's step, against the longest
+//    answer of the same desk idle before "Begin Search".
+//
 // Times are read from the performance counter (nanoseconds under Wine).
 //
 //   search_bench INSTALL_DIR BIG_DRIVE [RUNS [WAY_RUNS]]
 
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +42,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,6 +329,59 @@ std::string Text(HWND window) {
     return text;
 }
 
+// Messages sent to the search window from another thread, one every 5 ms
+// until stopped: when each went (ms since the desk's creation, given its
+// creation time) and how long its answer took.
+class Pinger {
+public:
+    explicit Pinger(HWND window) : window_(window) {
+        thread_ = std::thread([this] {
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+            while (!stop_) {
+                char text[256] = "";
+                DWORD_PTR got = 0;
+                FILETIME sent;
+                GetSystemTimePreciseAsFileTime(&sent);
+                double t0 = Now();
+                SendMessageTimeoutA(window_, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                                    10000, &got);
+                pings_.push_back({Ticks(sent), Now() - t0});
+                Sleep(5);
+            }
+        });
+    }
+    Pinger(const Pinger&) = delete;
+    Pinger& operator=(const Pinger&) = delete;
+    ~Pinger() { stop(); }
+
+    struct Ping {
+        unsigned long long sent;  // 100 ns steps of the system's clock
+        double seconds;
+    };
+    std::vector<Ping> stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return pings_;
+    }
+    static unsigned long long Ticks(const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    }
+
+private:
+    HWND window_;
+    std::vector<Ping> pings_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// What the desk's answers were, for part 3.
+struct Answers {
+    double idleLongest = 0;          // before "Begin Search", seconds
+    double stepLongest = 0;          // the longest wait inside the Start menu's step
+    double stepSeconds = 0;
+    size_t stepMessages = 0;
+};
+
 struct Search {
     double seconds;  // from the click on "Begin Search" to the restart message
     // The search's own steps as the desk marks them: the listing of every
@@ -326,10 +389,14 @@ struct Search {
     double listing, matching, storing;
 };
 
-// One search on a desk at its first run.
-Search SearchOnce(const std::string& installDir, const std::string& startLog) {
+// One search on a desk at its first run; with `answers`, its window is
+// asked for its text throughout.
+Search SearchOnce(const std::string& installDir, const std::string& startLog, Answers* answers = nullptr) {
     const std::string firstRun = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
     if (!WriteBytes(installDir + "\\ecore.dat", firstRun)) Fail("cannot write the desk's settings");
+    // A first run has no slots yet; the slots the run before filled would
+    // have the search ask before it replaces them.
+    for (const char* table : {"\\ipath.dat", "\\iprog.dat"}) DeleteFileA((installDir + table).c_str());
     const std::string scanList = installDir.substr(0, 3) + quarvel::kListFile;
     DeleteFileA(scanList.c_str());
     DeleteFileA(startLog.c_str());
@@ -343,7 +410,9 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog) {
                         &desk))
         Fail("cannot start " + exe);
     CloseHandle(desk.hThread);
+    FILETIME created{}, exited, kernel, user;
     auto end = [&] {
+        GetProcessTimes(desk.hProcess, &created, &exited, &kernel, &user);
         if (WaitForSingleObject(desk.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(desk.hProcess, 1);
         CloseHandle(desk.hProcess);
     };
@@ -362,6 +431,14 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog) {
     HWND begin = GetDlgItem(search, kBeginSearchId);
     if (!begin || Text(begin) != "Begin Search") Fail("no \"Begin Search\" button in the search window");
     Sleep(500);
+    std::optional<Pinger> pinger;
+    if (answers) {
+        // The idle desk's answers, the reference.
+        Pinger idler(search);
+        Sleep(1000);
+        for (const Pinger::Ping& p : idler.stop()) answers->idleLongest = std::max(answers->idleLongest, p.seconds);
+        pinger.emplace(search);
+    }
 
     // Posted as the button tells its window of a click. The restart message
     // comes just after the search deletes its list: until then only the
@@ -390,6 +467,7 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog) {
         if (!box) Sleep(fine ? 1 : 20);
     }
     if (!box) Fail("the search did not end within 20 minutes");
+    std::vector<Pinger::Ping> pings = pinger ? pinger->stop() : std::vector<Pinger::Ping>{};
     std::string said = Text(GetDlgItem(box, 0xFFFF));
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     end();
@@ -400,6 +478,20 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog) {
     auto between = [&](const char* from, const char* to) {
         return marks.count(from) && marks.count(to) ? (marks[to] - marks[from]) / 1000 : -1;
     };
+    if (answers) {
+        if (!marks.count("search start menu") || !marks.count("search matched"))
+            Fail("the desk marked no Start menu step");
+        // In milliseconds since the desk's creation, as the marks are.
+        const double from = marks["search start menu"], to = marks["search matched"];
+        const unsigned long long origin = Pinger::Ticks(created);
+        for (const Pinger::Ping& p : pings) {
+            double sent = static_cast<double>(p.sent - origin) / 1e4, answered = sent + p.seconds * 1000;
+            if (sent > to || answered < from) continue;
+            ++answers->stepMessages;
+            answers->stepLongest = std::max(answers->stepLongest, (answered - std::max(sent, from)) / 1000);
+        }
+        answers->stepSeconds = (to - from) / 1000;
+    }
     return {t1 - t0, between("search begun", "search listed"), between("search listed", "search matched"),
             between("search matched", "search stored")};
 }
@@ -425,6 +517,77 @@ double ReferenceOnce(const std::string& drives, const std::string& list) {
         CloseHandle(started.hProcess);
     }
     return total;
+}
+
+// Part 3: a Start menu of many shortcuts, each to a program of its own,
+// made as the shell makes them and saved through a stream (Wine's shell
+// hands every shortcut file it saves to its menu builder, a process each).
+bool MakeShortcut(const std::string& shortcut, const std::string& target) {
+    auto wide = [](const std::string& text) {
+        std::wstring w(text.size() + 1, L'\0');
+        int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, w.data(), static_cast<int>(w.size()));
+        w.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+        return w;
+    };
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    std::string bytes;
+    IPersistStream* persist = nullptr;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(link->SetPath(wide(target).c_str())) &&
+        SUCCEEDED(link->SetWorkingDirectory(wide(target.substr(0, target.find_last_of('\\'))).c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && SUCCEEDED(persist->Save(stream, TRUE))) {
+        HGLOBAL memory = nullptr;
+        STATSTG stat{};
+        if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)))
+            if (const char* data = static_cast<const char*>(GlobalLock(memory))) {
+                bytes.assign(data, static_cast<size_t>(stat.cbSize.QuadPart));
+                GlobalUnlock(memory);
+            }
+    }
+    if (stream) stream->Release();
+    if (persist) persist->Release();
+    link->Release();
+    return !bytes.empty() && WriteBytes(shortcut, bytes);
+}
+
+void StartMenuAnswers(const std::string& installDir, const std::string& startLog) {
+    constexpr int kShortcuts = 3000;
+    char common[MAX_PATH] = "";
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) ||
+        FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, common)))
+        Fail("no Start menu to fill");
+    const std::string menu = std::string(common) + "\\Bench Programs", programs = installDir + "\\bench programs";
+    SHCreateDirectoryExA(nullptr, menu.c_str(), nullptr);
+    SHCreateDirectoryExA(nullptr, programs.c_str(), nullptr);
+    auto numbered = [](const std::string& head, int i, const char* tail) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d", i);
+        return head + text + tail;
+    };
+    for (int i = 1; i <= kShortcuts; ++i) {
+        std::string program = numbered(programs + "\\p", i, ".exe");
+        if (!WriteBytes(program, "MZ") || !MakeShortcut(numbered(menu + "\\Program ", i, ".lnk"), program))
+            Fail("cannot make the Start menu's shortcut " + std::to_string(i));
+    }
+    Answers answers;
+    SearchOnce(installDir, startLog, &answers);
+    for (int i = 1; i <= kShortcuts; ++i) {
+        DeleteFileA(numbered(menu + "\\Program ", i, ".lnk").c_str());
+        DeleteFileA(numbered(programs + "\\p", i, ".exe").c_str());
+    }
+    RemoveDirectoryA(menu.c_str());
+    RemoveDirectoryA(programs.c_str());
+    CoUninitialize();
+
+    std::printf("\nthe search over a Start menu of %d shortcuts, its window asked every 5 ms: the Start menu's step\n"
+                "  took %.2f s; of the %zu messages it saw, the longest waited %.1f ms (the story's bound: 100 ms);\n"
+                "  the idle desk's longest answer, the reference: %.1f ms; step / reference: %.1f\n",
+                kShortcuts, answers.stepSeconds, answers.stepMessages, answers.stepLongest * 1000,
+                answers.idleLongest * 1000, answers.idleLongest > 0 ? answers.stepLongest / answers.idleLongest : 0);
 }
 
 }  // namespace
@@ -464,7 +627,6 @@ int main(int argc, char** argv) {
     }
     const std::string listed = ReadBytes(referenceList).value_or("");
     DeleteFileA(referenceList.c_str());
-    DeleteFileA(startLog.c_str());
 
     const double pauses = 4.0 * static_cast<double>(drives.size());
     const double search = Median(searches), listing = Median(references);
@@ -483,5 +645,8 @@ int main(int argc, char** argv) {
         std::printf("  its steps as the desk marks them, medians: the drives listed with their pauses %.2f s (%.2f s\n"
                     "  more than the reference), the list matched %.3f s, cleaned up and the tables stored %.3f s\n",
                     Median(listings), Median(listings) - reference, Median(matchings), Median(storings));
+
+    StartMenuAnswers(installDir, startLog);
+    DeleteFileA(startLog.c_str());
     return 0;
 }

@@ -65,6 +65,21 @@ struct FileLook {
     bool complete = true;
 };
 
+// One shortcut read away from the windows: its target as shortcutTarget
+// gives it, and whether that target is an ordinary file (asked only of the
+// targets the reader was told to check).
+struct ShortcutRead {
+    std::optional<std::string> target;
+    bool targetIsFile = false;
+};
+
+// What a bounded reading of shortcuts got through: one entry for each of the
+// first shortcuts, in the order given, and whether it read them all.
+struct ShortcutsRead {
+    std::vector<ShortcutRead> read;
+    bool complete = true;
+};
+
 // Folders the shell keeps for programs.
 enum class ShellFolder {
     UserPrograms,     // the user's own program folder, AppData\Local\Programs
@@ -163,6 +178,14 @@ public:
     // handled, and returns what it found by then.
     virtual FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
                                   double boundSeconds) = 0;
+    // Reads shortcuts in turn as shortcutTarget does, and asks isOrdinaryFile
+    // of each target that `check` takes (called away from the windows: a
+    // pure test of the name). A shortcut or a target on a share that has gone
+    // can hold a read for the network's time-out: takes at most
+    // `boundSeconds` while window messages are handled, and returns what was
+    // read by then.
+    virtual ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
+                                        std::function<bool(const std::string&)> check, double boundSeconds) = 0;
 
     // Sound: starts a clip and returns at once; a new clip cuts the old one off.
     virtual void playSound(const std::string& path) = 0;

@@ -123,6 +123,16 @@ std::string ListingBatch(char drive, const std::string& listFile) {
     return std::string{drive, ':'} + "\r\ndir /b /s *.exe >> " + name + "\r\n";
 }
 
+std::string ReplaceSlotsQuestion(std::optional<int> filled, const std::string& pathsFile) {
+    const std::string choice = " Yes begins the search; No leaves every slot as it is.";
+    if (!filled)
+        return "The slot table " + pathsFile + " cannot be read, so the slots may hold programs. The search "
+               "replaces every slot with the programs it finds." + choice;
+    if (*filled == 1) return "1 slot holds a program. The search replaces it with the programs it finds." + choice;
+    return std::to_string(*filled) + " slots hold a program. The search replaces them with the programs it finds." +
+           choice;
+}
+
 std::string ListingFailedMessage(char drive, const std::string& why) {
     return std::string("Drive ") + drive + ": could not be listed: " + why +
            ". The search was stopped. No slot and no setting was changed.";
@@ -263,7 +273,7 @@ void Form4::BeginSearchClick() {
     // start a second search over the same list file.
     if (searching_) return;
     std::optional<Library> library = LibraryToMatch();
-    if (!library) return;
+    if (!library || !ReplacingSlotsAgreed()) return;
     searching_ = true;
     Platform& platform = desk_.platform;
     platform.markStartup("search begun");
@@ -278,8 +288,12 @@ void Form4::BeginSearchClick() {
     ResetSettings();
     SearchSlots slots = MatchListing(*library, listing.bytes);
     platform.markStartup("search matched");
-    CleanUp(drives, listing.workDir);
-    StoreAndEnd(slots);
+    // Messages that came in while the Start menu was read are answered
+    // before the clean-up and the tables.
+    platform.later([this, drives, workDir = listing.workDir, slots] {
+        CleanUp(drives, workDir);
+        StoreAndEnd(slots);
+    });
 }
 
 std::optional<Library> Form4::LibraryToMatch() {
@@ -293,6 +307,23 @@ std::optional<Library> Form4::LibraryToMatch() {
                             " cannot be read; the search was not begun and no slot was changed.",
                         kDeskCaption, MessageBoxKind::OkExclamation);
     return std::nullopt;
+}
+
+bool Form4::ReplacingSlotsAgreed() {
+    // Asked before the listing, not after it: a No then costs the user no
+    // wait, and leaves every file as it was. Slots filled by drops, by hand
+    // or by moving them would otherwise go without a word.
+    Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform);
+    Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
+    std::optional<int> filled;
+    if (paths.status != ReadStatus::Failed) {
+        filled = 0;
+        for (int n = 1; n <= kSlotCount; ++n)
+            if (!paths.value[n].empty()) ++*filled;
+        if (*filled == 0) return true;
+    }
+    return platform.askYesNo(*this, ReplaceSlotsQuestion(filled, installDir + kPathsFile), kDeskCaption);
 }
 
 std::string Form4::ShowDrivesFound() {
@@ -357,9 +388,14 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
     }
     // The programs the library does not know, the Start menu may: they take
     // the slots after its matches.
-    slots.addOthers(platform, StartMenuPrograms(platform));
+    platform.markStartup("search start menu");
+    StartMenuFound menu = StartMenuPrograms(platform);
+    slots.addOthers(platform, menu.programs);
     Show(Label4, TotalFound(slots.count));
-    if (!slots.leftOut.empty()) Show(Label5, slots.leftOutText());
+    // Both kinds of what was left out share the line below the total.
+    std::string leftOut = slots.leftOut.empty() ? std::string() : slots.leftOutText();
+    if (std::string late = StartMenuLeftOutText(menu); !late.empty()) leftOut += (leftOut.empty() ? "" : " ") + late;
+    if (!leftOut.empty()) Show(Label5, leftOut);
     return slots;
 }
 

@@ -47,6 +47,7 @@ private:
     // settings reset, the listing matched, the working files removed, and
     // the slot tables stored before the end.
     std::optional<Library> LibraryToMatch();
+    bool ReplacingSlotsAgreed();
     std::string ShowDrivesFound();
     std::string ListingFolder();
     Listing ListDrives(const std::string& drives, std::string workDir);
@@ -75,6 +76,10 @@ std::string ProgressLabel(double percent);
 
 // The two lines of the batch file that lists one drive into `listFile`.
 std::string ListingBatch(char drive, const std::string& listFile);
+
+// What the user is asked before a search replaces the slots that hold a
+// program; nullopt for `filled` when the paths table could not be read.
+std::string ReplaceSlotsQuestion(std::optional<int> filled, const std::string& pathsFile);
 
 // What the user is told of a drive whose listing did not run to its end.
 std::string ListingFailedMessage(char drive, const std::string& why);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 #include <string_view>
-#include <variant>
 
 #include "platform/Platform.h"
 #include "store/DataFiles.h"
@@ -49,7 +48,7 @@ bool LeftOutOfSearch(Platform& platform, const std::string& name) {
     return std::any_of(std::begin(kLeftOut), std::end(kLeftOut), [&](const char* p) { return Matches(p, upper); });
 }
 
-std::vector<SlotProgram> StartMenuPrograms(Platform& platform) {
+StartMenuFound StartMenuPrograms(Platform& platform) {
     std::vector<std::string> menus;
     for (ShellFolder f : {ShellFolder::StartMenu, ShellFolder::CommonStartMenu}) {
         std::string folder = platform.shellFolder(f);
@@ -57,30 +56,48 @@ std::vector<SlotProgram> StartMenuPrograms(Platform& platform) {
     }
     if (menus.empty()) return {};
     FileLook look = platform.lookForFiles(menus, "*.lnk", kStartMenuDepth, kStartMenuLookSeconds);
+    // The rules of a shortcut dropped onto a slot (ProgramFor), the reading
+    // and the check of the target done on the platform's worker.
+    ShortcutsRead reads = platform.readShortcuts(
+        look.found, [](const std::string& target) { return IsProgramName(target); }, kStartMenuReadSeconds);
 
     struct Found {
         std::string key, upperPath;
         SlotProgram program;
     };
     std::vector<Found> found;
-    for (const std::string& shortcut : look.found) {
-        auto what = ProgramFor(platform, shortcut);
-        auto* program = std::get_if<SlotProgram>(&what);
-        if (!program) continue;
-        if (LeftOutOfSearch(platform, program->name) || LeftOutOfSearch(platform, FileNamePart(program->path)))
+    for (size_t i = 0; i < reads.read.size() && i < look.found.size(); ++i) {
+        const ShortcutRead& read = reads.read[i];
+        if (!read.target || read.target->empty() || !IsProgramName(*read.target) || !read.targetIsFile) continue;
+        SlotProgram program{*read.target, ShortcutName(look.found[i])};
+        if (LeftOutOfSearch(platform, program.name) || LeftOutOfSearch(platform, FileNamePart(program.path)))
             continue;
-        found.push_back({platform.upperCase(program->name), platform.upperCase(program->path), *program});
+        found.push_back({platform.upperCase(program.name), platform.upperCase(program.path), std::move(program)});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.key != b.key) return a.key < b.key;
         if (a.program.name != b.program.name) return a.program.name < b.program.name;
         return a.upperPath < b.upperPath;
     });
-    std::vector<SlotProgram> programs;
+    StartMenuFound menu;
+    menu.foldersLeftOut = !look.complete;
+    menu.shortcutsFound = look.found.size();
+    menu.shortcutsLeftOut = look.found.size() - std::min(look.found.size(), reads.read.size());
     std::set<std::string> seen;
     for (Found& f : found)
-        if (seen.insert(f.upperPath).second) programs.push_back(std::move(f.program));
-    return programs;
+        if (seen.insert(f.upperPath).second) menu.programs.push_back(std::move(f.program));
+    return menu;
+}
+
+std::string StartMenuLeftOutText(const StartMenuFound& found) {
+    const std::string head = "The Start menus took too long to read: ";
+    const std::string shortcuts = std::to_string(found.shortcutsLeftOut) + " of the " +
+                                  std::to_string(found.shortcutsFound) + " shortcuts found";
+    if (found.foldersLeftOut && found.shortcutsLeftOut > 0)
+        return head + "some of their folders, and " + shortcuts + ", were left out.";
+    if (found.foldersLeftOut) return head + "some of their folders were left out.";
+    if (found.shortcutsLeftOut > 0) return head + shortcuts + " were left out.";
+    return {};
 }
 
 }  // namespace quarvel

@@ -57,6 +57,9 @@ public:
     std::string shellFolder(ShellFolder folder) override;
     FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
                           double boundSeconds) override;
+    // On a worker with its own COM apartment (ShortcutReader.cpp).
+    ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
+                                std::function<bool(const std::string&)> check, double boundSeconds) override;
 
     void playSound(const std::string& path) override;
 

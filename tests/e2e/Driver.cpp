@@ -851,13 +851,11 @@ bool SaveBmp(const Image& image, const std::string& path) {
     return WriteFileBytes(path, bytes);
 }
 
-namespace {
 std::string StartUpLog() {
     char dir[MAX_PATH];
     DWORD n = GetTempPathA(sizeof dir, dir);
     return std::string(dir, n > 0 && n < sizeof dir ? n : 0) + "quarvel-e2e-startup.log";
 }
-}  // namespace
 
 Process StartDeskProcess(const std::string& exe, const std::string& directory) {
     return StartDeskProcess(Wide(exe), Wide(directory));

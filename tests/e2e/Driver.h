@@ -78,6 +78,9 @@ HWND WaitForVisibleWindow(DWORD pid, const char* cls, const char* title, Millis 
 // over: it starts in the tray, and its controls are made only when it is
 // first shown, so no control can tell.
 Process StartDeskProcess(const std::string& exe, const std::string& directory);
+// The file those marks go to: one line each, its name and the microseconds
+// since the desk's process was made.
+std::string StartUpLog();
 // True once the desk started last has reached its message loop.
 bool AwaitStartUp(Millis timeout);
 // The whole start of a desk: started as above, its window there, its start

@@ -375,6 +375,10 @@ TEST_F(DeskFaults, TheListingOfASearchEndsWithTheDesk) {
         HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
         ASSERT_NE(search, nullptr) << "\"App Search\" opens no search window";
         ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));
+        // Slot 4 holds the probe: Yes to its replacing.
+        HWND question = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 10s);
+        ASSERT_NE(question, nullptr) << "no question before the slot is replaced";
+        ASSERT_TRUE(PostButtonClick(Child(question, IDYES)));
 
         // The interpreter the desk starts for the listing of C:, after its pause.
         std::vector<DWORD> children;

@@ -290,6 +290,15 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
     std::optional<std::string> listWhenSecondDrive, pathsWhileListing, ecoreWhileListing;
     HWND box = nullptr;
     ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));
+    {
+        SCOPED_TRACE("the question before two slots are replaced");
+        HWND question = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 10s);
+        ASSERT_NE(question, nullptr) << "the search replaces two filled slots without asking";
+        EXPECT_EQ(MessageBoxText(question), "2 slots hold a program. The search replaces them with the programs it "
+                                            "finds. Yes begins the search; No leaves every slot as it is.");
+        ASSERT_TRUE(PostButtonClick(Child(question, IDYES)));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 5s)) << "Yes leaves the question";
+    }
     const bool ended = WaitUntil(
         [&] {
             box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms);

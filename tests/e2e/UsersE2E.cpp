@@ -384,6 +384,12 @@ TEST_F(WhereUsersLive, ASearchWhoseInterpreterCannotStartKeepsEverySlotAndSettin
     for (const char* round : {"the first search", "Begin Search again"}) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));
+        // The slots hold programs: Yes to their replacing, which the listing
+        // then stops short of.
+        HWND question = AwaitMessageBox(10s);
+        ASSERT_NE(question, nullptr) << "no question before the slots are replaced";
+        ASSERT_TRUE(PostButtonClick(Child(question, IDYES)));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 5s)) << "Yes leaves the question";
         HWND box = AwaitMessageBox(60s);
         ASSERT_NE(box, nullptr) << "the search says nothing";
         const std::string text = MessageBoxText(box);

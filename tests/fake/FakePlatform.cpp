@@ -473,6 +473,27 @@ FileLook FakePlatform::lookForFiles(const std::vector<std::string>& folders, con
     return look;
 }
 
+ShortcutsRead FakePlatform::readShortcuts(const std::vector<std::string>& shortcuts,
+                                          std::function<bool(const std::string&)> check, double boundSeconds) {
+    shortcutReadings.push_back({shortcuts.size(), boundSeconds, now_});
+    double deadline = now_ + boundSeconds;
+    ShortcutsRead got;
+    for (const std::string& shortcut : shortcuts) {
+        double done = now_ + shortcutReadSeconds;
+        if (done > deadline) {
+            handleMessagesUntil(deadline);
+            got.complete = false;
+            break;
+        }
+        handleMessagesUntil(done);
+        ShortcutRead one;
+        one.target = shortcutTarget(shortcut);
+        if (one.target && !one.target->empty() && check(*one.target)) one.targetIsFile = isOrdinaryFile(*one.target);
+        got.read.push_back(std::move(one));
+    }
+    return got;
+}
+
 void FakePlatform::playSound(const std::string& path) { sounds.push_back({path, now_}); }
 
 void FakePlatform::handleMessagesUntil(double deadline) {

@@ -130,6 +130,14 @@ public:
         folderLinks.insert(resolve(windowsPath));
     }
     std::vector<FileLookRecord> looks;
+    // Virtual seconds that reading one shortcut takes, window messages
+    // handled meanwhile; and the readings asked for.
+    double shortcutReadSeconds = 0;
+    struct ShortcutReading {
+        size_t shortcuts;
+        double bound, at;
+    };
+    std::vector<ShortcutReading> shortcutReadings;
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
     std::vector<std::optional<std::string>> fileChoices;
     bool trayAddFails = false;
@@ -216,6 +224,8 @@ public:
     std::string shellFolder(ShellFolder folder) override;
     FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
                           double boundSeconds) override;
+    ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
+                                std::function<bool(const std::string&)> check, double boundSeconds) override;
     void playSound(const std::string& path) override;
     double now() override { return now_; }
     void handleMessagesUntil(double deadline) override;

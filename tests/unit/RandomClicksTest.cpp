@@ -363,6 +363,14 @@ private:
         if (desk->form4.loaded()) {
             a.push_back({2, [this] {
                              kind(kBeginSearch);
+                             // Mostly Yes to the question before the slots are
+                             // replaced; a No leaves every file as it is. An
+                             // answer nobody asked for goes with the click.
+                             struct Unasked {
+                                 fake::FakePlatform& os;
+                                 ~Unasked() { os.answers.clear(); }
+                             } unasked{os};
+                             os.answers = {chance(0.8)};
                              press(desk->form4.Command1);
                          }});
             a.push_back({1, [this] { kind("Application Search: close box"); desk->form4.hostClosed(); }});
@@ -699,6 +707,7 @@ protected:
     bool search(const std::function<void()>& meanwhile, double at) {
         press(form1().Command16);
         os.at(os.now() + at, meanwhile);
+        os.answers.push_back(true);
         return ends([&] { press(desk->form4.Command1); });
     }
 };

@@ -60,13 +60,26 @@ protected:
         os.put("F:\\readme.txt", "text");
     }
     Form4& search() { return desk->form4; }
-    // Opens the search window from the desk and begins; true when the
-    // search ended the program, as it always should.
+    // Opens the search window from the desk and begins, agreeing that it
+    // replaces the slots; true when the search ended the program, as it
+    // always should.
     bool runSearch() {
         press(form1().Command16);
+        os.answers.push_back(true);
         return ends([&] { press(search().Command1); });
     }
 };
+
+// The texts the user was told, the question before a search left out.
+std::vector<std::string> Told(const fake::FakePlatform& os) {
+    std::vector<std::string> told;
+    for (const auto& m : os.messages)
+        if (!m.question) told.push_back(m.text);
+    return told;
+}
+const std::string kFixtureSlotsQuestion =
+    "3 slots hold a program. The search replaces them with the programs it finds. Yes begins the search; No "
+    "leaves every slot as it is.";
 
 TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
     start();
@@ -89,9 +102,10 @@ TEST_F(Search, FillsTheSlotsFromEveryDriveAndEndsForARestart) {
         EXPECT_FALSE(os.exists(left)) << left;
     EXPECT_EQ(os.contents("F:\\readme.txt"), "text");
 
-    ASSERT_EQ(os.messages.size(), 1u);
-    EXPECT_EQ(os.messages[0].text, kRestart);
-    EXPECT_EQ(os.messages[0].caption, "Quar-vel");
+    ASSERT_EQ(os.messages.size(), 2u);
+    EXPECT_EQ(os.messages[0].text, kFixtureSlotsQuestion);
+    EXPECT_EQ(os.messages[1].text, kRestart);
+    EXPECT_EQ(os.messages[1].caption, "Quar-vel");
     EXPECT_FALSE(os.trayIcon);
     EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
 }
@@ -149,6 +163,7 @@ TEST_F(Search, EachPhaseShowsInTheLabelsAndTheListingIsPaced) {
     look(22);  // G:, which has no program and ends the listing all the same
     std::string batch;
     os.at(t0 + 9, [&] { batch = os.contents("C:\\0_hd.bat"); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
 
     const std::string drives = " | Drives Found = CDFG | SCANNING ACROSS DRIVES SELECTED...PLEASE WAIT.";
@@ -199,6 +214,81 @@ TEST_F(Search, AListedPathThatLostLettersToTheCodePageIsLeftOutAndSaidSo) {
               "Left out, as this system's code page cannot hold their names: D:\\??KA\\GAMES\\PINBALL.EXE and 1 more");
 }
 
+TEST_F(Search, AsksBeforeItReplacesSlotsThatHoldAProgramAndNoChangesNothing) {
+    const std::string choice = " Yes begins the search; No leaves every slot as it is.";
+    struct Case {
+        const char* what;
+        std::function<void(fake::FakePlatform&)> make;
+        std::string asked;  // empty: the search begins without a question
+    };
+    const Case cases[] = {
+        {"three filled slots", [](auto&) {}, kFixtureSlotsQuestion},
+        {"one filled slot",
+         [](auto& os) { os.put(kIpath, Table({{12, "C:\\Program Files\\Two Words\\two.exe"}})); },
+         "1 slot holds a program. The search replaces it with the programs it finds." + choice},
+        {"a paths table that cannot be read", [](auto& os) { os.failReads(kIpath); },
+         "The slot table C:\\Quarvel\\ipath.dat cannot be read, so the slots may hold programs. The search "
+         "replaces every slot with the programs it finds." + choice},
+        {"names alone, every slot empty", [](auto& os) { os.put(kIpath, SlotTable{}.Serialize()); }, ""},
+        {"a first run, no tables yet",
+         [](auto& os) {
+             os.put(kCore, " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n");
+             os.deleteFile(kIpath);
+             os.deleteFile(kIprog);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+            if (c.asked.empty() && !yes) continue;
+            fake::FakePlatform os;
+            os.addDrive('D');
+            os.addDrive('F');
+            for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
+                                     "C:\\Program Files\\zyloph pro\\zyloph.exe", "D:\\Games\\Pinball.exe"})
+                os.put(file, this->os.contents(file));
+            c.make(os);
+            fake::HeadlessHost host;
+            Desk desk(os, host);
+            desk.start();
+            std::map<std::string, std::string> before;
+            for (const char* file : {kCore, kSettings, kIpath, kIprog, "C:\\_ap.dat"}) before[file] = os.contents(file);
+
+            press(desk.form1.Command16);
+            const std::vector<std::string> toldBefore = Told(os);
+            os.answers = {yes};
+            bool ended = ends([&] { press(desk.form4.Command1); });
+            std::vector<fake::ShownMessage> questions;
+            for (const auto& m : os.messages)
+                if (m.question) questions.push_back(m);
+            if (c.asked.empty()) {
+                EXPECT_TRUE(questions.empty());
+            } else {
+                ASSERT_EQ(questions.size(), 1u);
+                EXPECT_EQ(questions[0].text, c.asked);
+                EXPECT_EQ(questions[0].caption, "Quar-vel");
+                EXPECT_EQ(questions[0].owner, "Form4");
+            }
+            EXPECT_EQ(ended, yes);
+            if (yes) {
+                EXPECT_EQ(SlotTable::Parse(os.contents(kIpath))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
+                EXPECT_EQ(Told(os).back(), kRestart);
+                continue;
+            }
+            // No: not a file touched, nothing listed, the window as it was and
+            // ready to be asked again.
+            for (const auto& [file, bytes] : before) EXPECT_EQ(os.contents(file), bytes) << file;
+            EXPECT_TRUE(os.batches.empty());
+            EXPECT_EQ(Told(os), toldBefore);
+            EXPECT_EQ(desk.form4.Label5.caption().rfind("Quarvel will search", 0), 0u);
+            EXPECT_TRUE(os.trayIcon);
+            os.answers = {true};
+            EXPECT_TRUE(ends([&] { press(desk.form4.Command1); }));
+        }
+    }
+}
+
 TEST_F(Search, OpeningTheWindowKeepsEverySlotAndMakesMissingTables) {
     start();
     std::string paths = os.contents(kIpath), names = os.contents(kIprog);
@@ -234,9 +324,10 @@ TEST_F(Search, AStaleListIsDroppedAndASecondClickIsIgnored) {
     start();
     press(form1().Command16);
     os.at(os.clock() + 1, [&] { press(search().Command1); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
     EXPECT_EQ(os.batches.size(), 3u);
-    EXPECT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(Told(os).size(), 1u);
     EXPECT_EQ(os.contents(kIpath).find("OLD"), std::string::npos);
     EXPECT_EQ(line(kIpath, 1), "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
 }
@@ -280,10 +371,11 @@ TEST_F(Search, AListingThatDidNotRunToItsEndStopsTheSearchAndKeepsEveryFile) {
         for (const char* file : {kCore, kSettings, kIpath, kIprog}) before[file] = os.contents(file);
 
         press(desk.form1.Command16);
+        os.answers = {true, true};
         ASSERT_FALSE(ends([&] { press(desk.form4.Command1); }));
-        ASSERT_EQ(os.messages.size(), 1u);
-        EXPECT_EQ(os.messages[0].text, c.said);
-        EXPECT_EQ(os.messages[0].owner, "Form4");
+        ASSERT_EQ(os.messages.size(), 2u);
+        EXPECT_EQ(os.messages[1].text, c.said);
+        EXPECT_EQ(os.messages[1].owner, "Form4");
         for (const auto& [file, bytes] : before) EXPECT_EQ(os.contents(file), bytes) << file;
         for (const char* left : {"C:\\0_hd.bat", "C:\\0_hd.txt", "C:\\Quarvel\\0_hd.bat", "C:\\Quarvel\\0_hd.txt"})
             EXPECT_FALSE(os.exists(left)) << left;
@@ -292,8 +384,7 @@ TEST_F(Search, AListingThatDidNotRunToItsEndStopsTheSearchAndKeepsEveryFile) {
         EXPECT_TRUE(desk.form4.visible());
         EXPECT_EQ(desk.form4.Label5.caption().rfind("Quarvel will search", 0), 0u);
         ASSERT_FALSE(ends([&] { press(desk.form4.Command1); }));
-        ASSERT_EQ(os.messages.size(), 2u);
-        EXPECT_EQ(os.messages[1].text, c.said);
+        EXPECT_EQ(Told(os), (std::vector<std::string>{c.said, c.said}));
     }
 }
 
@@ -311,6 +402,7 @@ TEST_F(Search, AnInstallDirectoryBeyondAsciiReachesTheInterpreterInItsCodePage) 
     std::string batch;
     press(form1().Command16);
     os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Users\\Jos\x82\\Quarvel\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
@@ -328,6 +420,7 @@ TEST_F(Search, AnUnwritableRootListsIntoTheInstallDirectory) {
     std::string batch;
     press(form1().Command16);
     os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
+    os.answers.push_back(true);
     ASSERT_TRUE(ends([&] { press(search().Command1); }));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Program Files\\Quarvel & Co\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
@@ -342,8 +435,8 @@ TEST_F(Search, SlotTablesThatCannotBeWrittenAreReportedAndKeptAsTheyWere) {
     ASSERT_TRUE(runSearch());
     EXPECT_EQ(os.contents(kIpath), paths);
     EXPECT_EQ(os.contents(kIprog), names);
-    ASSERT_EQ(os.messages.size(), 1u);
-    EXPECT_NE(os.messages[0].text, kRestart);
+    ASSERT_EQ(Told(os).size(), 1u);
+    EXPECT_NE(Told(os)[0], kRestart);
 }
 
 TEST_F(Search, AnUnwritableInstallDirectoryIsSaidOnceAFileAndLosesNothing) {
@@ -355,9 +448,7 @@ TEST_F(Search, AnUnwritableInstallDirectoryIsSaidOnceAFileAndLosesNothing) {
     EXPECT_EQ(os.contents(kCore), core);
     EXPECT_EQ(os.contents(kIpath), paths);
     EXPECT_FALSE(os.exists(kIprog));
-    std::vector<std::string> said;
-    for (const auto& m : os.messages) said.push_back(m.text);
-    EXPECT_EQ(said, (std::vector<std::string>{
+    EXPECT_EQ(Told(os), (std::vector<std::string>{
                         CannotSaveMessage(kIprog),
                         CannotSaveMessage(kCore),
                         "The programs found could not be stored: C:\\Quarvel\\iprog.dat or ipath.dat cannot be written.",
@@ -554,6 +645,72 @@ TEST_F(Search, StartMenuProgramsAreCountedPastTheLastSlotLikeMatches) {
     start();
     ASSERT_TRUE(runSearch());
     EXPECT_EQ(search().Label4.caption(), "Total Applications Found: 85");
+}
+
+TEST_F(Search, AStartMenuStepThatRunsOutOfTimeAnswersMeanwhileKeepsWhatItReadAndSaysWhatItLeftOut) {
+    const std::string all = os.shellFolder(ShellFolder::CommonStartMenu) + "\\";
+    auto program = [](int i) { return "C:\\Apps\\p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".exe"; };
+    for (int i = 1; i <= 30; ++i) {
+        os.put(program(i), "MZ");
+        os.putShortcut(all + "Program " + (i < 10 ? "0" : "") + std::to_string(i) + ".lnk", program(i));
+    }
+    // A shortcut a second, as on a share that answers slowly: the bound
+    // comes before the last ones are read.
+    os.shortcutReadSeconds = 1;
+    start();
+    press(form1().Command16);
+    // Three drives listed, 2 s + 3 s + 2 s each; then the reading begins.
+    double clickedAt = 0;
+    os.at(os.clock() + 21 + 5, [&] {
+        clickedAt = os.clock();
+        click(7);
+    });
+    os.answers.push_back(true);
+    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+
+    ASSERT_EQ(os.shortcutReadings.size(), 1u);
+    const auto& reading = os.shortcutReadings[0];
+    EXPECT_EQ(reading.shortcuts, 30u);
+    EXPECT_EQ(reading.bound, kStartMenuReadSeconds);
+    // The desk answered a click while the shortcuts were read.
+    EXPECT_GT(clickedAt, reading.at);
+    EXPECT_LT(clickedAt, reading.at + reading.bound);
+    ASSERT_FALSE(os.started.empty());
+    EXPECT_EQ(os.started.back().commandLine, "\"C:\\Tools\\Edit\\edit.exe\"");
+
+    // What was read by then takes the slots after the library's matches, in
+    // order; the rest is said to be left out.
+    SlotTable paths = SlotTable::Parse(os.contents(kIpath));
+    int read = 0;
+    while (read < 30 && paths[6 + read] == program(read + 1)) ++read;
+    EXPECT_GT(read, 10);
+    EXPECT_LT(read, 30);
+    EXPECT_EQ(paths[6 + read], "");
+    EXPECT_EQ(search().Label4.caption(), "Total Applications Found: " + std::to_string(5 + read));
+    EXPECT_EQ(search().Label5.caption(), "The Start menus took too long to read: " + std::to_string(30 - read) +
+                                             " of the 30 shortcuts found were left out.");
+}
+
+TEST(StartMenuLeftOut, SaysWhatALookThatRanOutOfTimeLeftOut) {
+    const std::string head = "The Start menus took too long to read: ";
+    struct Case {
+        bool folders;
+        size_t found, unread;
+        std::string said;
+    };
+    const Case cases[] = {
+        {false, 40, 0, ""},
+        {false, 3002, 1200, head + "1200 of the 3002 shortcuts found were left out."},
+        {true, 40, 0, head + "some of their folders were left out."},
+        {true, 40, 12, head + "some of their folders, and 12 of the 40 shortcuts found, were left out."},
+    };
+    for (const Case& c : cases) {
+        StartMenuFound found;
+        found.foldersLeftOut = c.folders;
+        found.shortcutsFound = c.found;
+        found.shortcutsLeftOut = c.unread;
+        EXPECT_EQ(StartMenuLeftOutText(found), c.said) << c.found << " " << c.unread;
+    }
 }
 
 }  // namespace
