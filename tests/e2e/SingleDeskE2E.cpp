@@ -149,6 +149,11 @@ TEST_F(SingleDesk, AStartWhileTheSearchAsksForARestartEndsTheOldDeskAtOnceAndRun
     HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
     ASSERT_NE(search, nullptr) << "\"App Search\" opens no search window";
     ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));  // Begin Search
+    // The desk's slots hold programs: Yes to their replacing.
+    HWND question = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 10s);
+    ASSERT_NE(question, nullptr) << "no question before the filled slots are replaced";
+    ASSERT_TRUE(PostButtonClick(Child(question, IDYES)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, 5s)) << "Yes leaves the question";
     HWND box = nullptr;
     WaitUntil([&] { return (box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms)) || !desk.running(); },
               180s);
