@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
-#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -111,43 +110,6 @@ bool ShortcutW(const std::wstring& shortcut, const std::wstring& target) {
     link->Release();
     return saved;
 }
-
-// A drop of files named in UTF-16, as the shell hands it to a window: a
-// DROPFILES record in the memory of the window's process.
-class WideDrop {
-public:
-    WideDrop(HWND window, POINT client, const std::vector<std::wstring>& files) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
-        if (!process_) return;
-        std::wstring names;
-        for (const std::wstring& f : files) names += f + L'\0';
-        names += L'\0';
-        std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
-        DROPFILES header{};
-        header.pFiles = sizeof(DROPFILES);
-        header.pt = client;
-        header.fWide = TRUE;
-        memcpy(record.data(), &header, sizeof header);
-        memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
-        remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
-                  PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
-    }
-    ~WideDrop() {
-        if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    WideDrop(const WideDrop&) = delete;
-    WideDrop& operator=(const WideDrop&) = delete;
-    bool posted() const { return posted_; }
-
-private:
-    HANDLE process_ = nullptr;
-    void* remote_ = nullptr;
-    bool posted_ = false;
-};
 
 class CodePages : public DeskStory {
 protected:
@@ -270,7 +232,7 @@ TEST_F(CodePages, ADropBeyondTheCodePageGoesByItsShortNameOrIsRefusedByNameNever
 
     {
         SCOPED_TRACE("a program that is there: by its short name");
-        WideDrop drop(form, SlotInForm(20), {there});
+        PostedDrop drop(form, SlotInForm(20), {there});
         ASSERT_TRUE(drop.posted());
         std::string taken;
         EXPECT_TRUE(WaitUntil([&] { return !(taken = StoredLine("ipath.dat", 20)).empty(); }, 5s));
@@ -292,7 +254,7 @@ TEST_F(CodePages, ADropBeyondTheCodePageGoesByItsShortNameOrIsRefusedByNameNever
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WideDrop drop(form, SlotInForm(30), {c.file});
+        PostedDrop drop(form, SlotInForm(30), {c.file});
         ASSERT_TRUE(drop.posted());
         HWND box = AwaitBox(5s);
         EXPECT_TRUE(TablesAre()) << "slot 30 took " << StoredLine("ipath.dat", 30);

@@ -981,4 +981,37 @@ void Locked::release() {
     file_ = INVALID_HANDLE_VALUE;
 }
 
+PostedDrop::PostedDrop(HWND window, POINT client, const std::vector<std::wstring>& files) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
+    if (!process_) return;
+    std::wstring names;
+    for (const std::wstring& f : files) names += f + L'\0';
+    names += L'\0';
+    std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = client;
+    header.fNC = FALSE;
+    header.fWide = TRUE;
+    memcpy(record.data(), &header, sizeof header);
+    memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+    remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
+              PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
+}
+
+PostedDrop::PostedDrop(HWND window, POINT client, const std::vector<std::string>& files)
+    : PostedDrop(window, client, [&] {
+          std::vector<std::wstring> wide;
+          for (const std::string& f : files) wide.push_back(Wide(f));
+          return wide;
+      }()) {}
+
+PostedDrop::~PostedDrop() {
+    if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+}
+
 }  // namespace e2e

@@ -311,4 +311,23 @@ private:
     HANDLE file_;
 };
 
+// A drop of files as the shell hands it to a window with WM_DROPFILES: a
+// DROPFILES record of UTF-16 names in the memory of the process that owns
+// `window`, given back when this goes.
+class PostedDrop {
+public:
+    PostedDrop(HWND window, POINT client, const std::vector<std::wstring>& files);
+    // Names of the ANSI code page, as they read in UTF-16.
+    PostedDrop(HWND window, POINT client, const std::vector<std::string>& files);
+    PostedDrop(const PostedDrop&) = delete;
+    PostedDrop& operator=(const PostedDrop&) = delete;
+    ~PostedDrop();
+    bool posted() const { return posted_; }
+
+private:
+    HANDLE process_ = nullptr;
+    void* remote_ = nullptr;
+    bool posted_ = false;
+};
+
 }  // namespace e2e

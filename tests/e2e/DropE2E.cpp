@@ -8,7 +8,6 @@
 
 #include <objbase.h>
 #include <ole2.h>
-#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -30,44 +29,6 @@ using namespace e2e;
 constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
 const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
-
-// A DROPFILES record in the memory of the process that owns `window`, as
-// the system hands it over with WM_DROPFILES; given back when this goes.
-class PostedDrop {
-public:
-    PostedDrop(HWND window, POINT client, const std::vector<std::string>& files) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
-        if (!process_) return;
-        std::wstring names;
-        for (const std::string& f : files) names += Wide(f) + L'\0';
-        names += L'\0';
-        std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
-        DROPFILES header{};
-        header.pFiles = sizeof(DROPFILES);
-        header.pt = client;
-        header.fNC = FALSE;
-        header.fWide = TRUE;
-        memcpy(record.data(), &header, sizeof header);
-        memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
-        remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
-                  PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
-    }
-    ~PostedDrop() {
-        if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    PostedDrop(const PostedDrop&) = delete;
-    PostedDrop& operator=(const PostedDrop&) = delete;
-    bool posted() const { return posted_; }
-
-private:
-    HANDLE process_ = nullptr;
-    void* remote_ = nullptr;
-    bool posted_ = false;
-};
 
 POINT CentreOnScreen(HWND window) {
     RECT r = ClientOnScreen(window);
