@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cctype>
@@ -979,6 +980,19 @@ Locked::Locked(const std::string& path, DWORD share)
 void Locked::release() {
     if (held()) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
+}
+
+std::vector<DWORD> ProcessesOf(const char* exe, std::optional<DWORD> parent) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if ((!parent || entry.th32ParentProcessID == *parent) && lstrcmpiA(entry.szExeFile, exe) == 0)
+            found.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return found;
 }
 
 PostedDrop::PostedDrop(HWND window, POINT client, const std::vector<std::wstring>& files) {

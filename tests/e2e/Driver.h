@@ -201,6 +201,9 @@ std::vector<ProbeStart> ReadProbeLog(const std::string& path);
 // Ends every running probe: its window closed, its process ended if that
 // does not end it.
 void EndProbes();
+// The processes in the session whose program is `exe` (any case); with
+// `parent`, only those that process started.
+std::vector<DWORD> ProcessesOf(const char* exe, std::optional<DWORD> parent = std::nullopt);
 
 // The lines of a text whose every line ends in CR LF, without their ends; a
 // last line without one counts as well.
