@@ -9,7 +9,6 @@
 
 #include <objbase.h>
 #include <shlobj.h>
-#include <shobjidl.h>
 
 #include <algorithm>
 #include <optional>
@@ -67,13 +66,6 @@ std::wstring WideUpper(std::wstring text) {
     return text;
 }
 
-std::wstring WideFolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
-
-bool MakeFoldersW(const std::wstring& folder) {
-    int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    return made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS || made == ERROR_FILE_EXISTS;
-}
-
 // True once the folder is gone.
 bool RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
@@ -91,24 +83,6 @@ bool RemoveTree(const std::wstring& folder) {
         FindClose(found);
     }
     return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
-}
-
-// A shortcut as the shell makes one, by UTF-16 paths.
-bool ShortcutW(const std::wstring& shortcut, const std::wstring& target) {
-    if (!MakeFoldersW(WideFolderOf(shortcut))) return false;
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    bool saved = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link->SetWorkingDirectory(WideFolderOf(target).c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(shortcut.c_str(), TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
 }
 
 class CodePages : public DeskStory {
@@ -144,12 +118,12 @@ protected:
     }
 
     void PlaceProbe(const std::wstring& path) {
-        ASSERT_TRUE(MakeFoldersW(WideFolderOf(path)));
+        ASSERT_TRUE(MakeFolders(FolderOf(path)));
         ASSERT_TRUE(CopyFileW(Wide(probe).c_str(), path.c_str(), FALSE)) << Narrow(path.c_str()) << ": "
                                                                           << GetLastError();
     }
     void Shortcut(const std::wstring& path, const std::wstring& target) {
-        ASSERT_TRUE(ShortcutW(path, target)) << Narrow(path.c_str());
+        ASSERT_TRUE(MakeShortcut(path, target)) << Narrow(path.c_str());
         shortcuts.push_back(path);
     }
 
@@ -329,7 +303,7 @@ TEST_F(CodePages, AProgramMovedIntoAFolderBeyondTheCodePageIsFoundByItsShortName
     const std::string oldPath = R"(C:\CodePages\Zyloph\3.29\zyloph.exe)";
     const std::wstring moved = onC + L"\\Zyloph\\" + kVersion + L"\\zyloph.exe";
     ASSERT_NO_FATAL_FAILURE(PlaceProbe(moved));
-    const std::string shortVersion = ShortNameOf(WideFolderOf(moved));
+    const std::string shortVersion = ShortNameOf(FolderOf(moved));
     ASSERT_FALSE(shortVersion.empty()) << "C: gives the folder no short name";
     const std::string newPath = R"(C:\CodePages\Zyloph\)" + shortVersion + R"(\zyloph.exe)";
     paths[10] = oldPath;

@@ -104,14 +104,21 @@ std::string Narrow(const wchar_t* text) {
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
-bool MakeFolders(const std::string& folder) {
-    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
-    DWORD attributes = GetFileAttributesA(folder.c_str());
+bool MakeFolders(const std::string& folder) { return MakeFolders(Wide(folder)); }
+
+bool MakeFolders(const std::wstring& folder) {
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool MakeShortcut(const std::string& shortcut, const std::string& target) {
+    return MakeShortcut(Wide(shortcut), Wide(target));
+}
+
+bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target) {
     if (!MakeFolders(FolderOf(shortcut))) return false;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = nullptr;
@@ -120,11 +127,11 @@ bool MakeShortcut(const std::string& shortcut, const std::string& target) {
         return false;
     bool saved = false;
     IPersistFile* file = nullptr;
-    bool inFolder = target.find('\\') != std::string::npos;
-    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) &&
-        (!inFolder || SUCCEEDED(link->SetWorkingDirectory(Wide(FolderOf(target)).c_str()))) &&
+    bool inFolder = target.find(L'\\') != std::wstring::npos;
+    if (SUCCEEDED(link->SetPath(target.c_str())) &&
+        (!inFolder || SUCCEEDED(link->SetWorkingDirectory(FolderOf(target).c_str()))) &&
         SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(Wide(shortcut).c_str(), TRUE));
+        saved = SUCCEEDED(file->Save(shortcut.c_str(), TRUE));
         file->Release();
     }
     link->Release();

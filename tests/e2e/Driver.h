@@ -290,11 +290,15 @@ std::wstring Wide(const std::string& text);
 std::string Narrow(const wchar_t* text);
 // The folder a path lies in: what comes before its last backslash.
 std::string FolderOf(const std::string& path);
+std::wstring FolderOf(const std::wstring& path);
 // Makes a folder and those above it as needed; true once it is there.
 bool MakeFolders(const std::string& folder);
+bool MakeFolders(const std::wstring& folder);
 // A shortcut as the shell makes one, its folder made as needed, that starts
-// `target` in the target's own folder.
+// `target` in the target's own folder. By UTF-16 paths as well, for names
+// the ANSI code page cannot hold.
 bool MakeShortcut(const std::string& shortcut, const std::string& target);
+bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target);
 // The parts of a text between separators; none for an empty text.
 std::vector<std::string> Split(const std::string& text, char separator);
 
