@@ -63,14 +63,8 @@ TEST_F(BigStartMenu, TheDeskAnswersEveryMessageWithin100msWhileTheSearchReadsIts
     ASSERT_EQ(MakeBigMenu(menu, programs, kShortcuts), "") << "was not made";
 
     // A first run: no slots to replace, so nothing is asked.
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"));
-    ASSERT_TRUE(DeleteIfThere(InInstall("ipath.dat")));
-    ASSERT_TRUE(DeleteIfThere(InInstall("iprog.dat")));
-    HWND form = nullptr;
-    ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-    HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
-    ASSERT_NE(search, nullptr);
+    HWND form = nullptr, search = nullptr;
+    ASSERT_EQ(StartFirstRun(*this, desk, form, search), "");
 
     // From "Begin Search" to the restart message, both windows are asked in
     // turn; the marks of the desk tell afterwards which answers fell in the

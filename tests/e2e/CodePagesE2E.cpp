@@ -23,7 +23,6 @@ namespace {
 using namespace e2e;
 
 const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kFirstRunCore = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
 const std::string kBeyond = "has letters that this system's code page cannot hold, and no short name to go by";
 
@@ -145,13 +144,8 @@ protected:
         std::vector<std::string> paths, names;
     };
     void Search(Searched& searched) {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kFirstRunCore));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
-        ASSERT_TRUE(DeleteIfThere(InInstall("ipath.dat")));
-        ASSERT_TRUE(DeleteIfThere(InInstall("iprog.dat")));
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
-        ASSERT_NE(search, nullptr);
+        HWND search = nullptr;
+        ASSERT_EQ(StartFirstRun(*this, desk, form, search), "");
         ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));
         HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 180s);
         ASSERT_NE(box, nullptr) << "the search does not end";

@@ -1002,6 +1002,20 @@ std::vector<DWORD> ProcessesOf(const char* exe, std::optional<DWORD> parent) {
     return found;
 }
 
+std::string StartFirstRun(const RunPlaces& run, Process& desk, HWND& form, HWND& search) {
+    search = nullptr;
+    if (!WriteFileBytes(run.InInstall("ecore.dat"), " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"))
+        return "ecore.dat was not written";
+    if (!WriteFileBytes(run.InInstall("settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"))
+        return "settings.dat was not written";
+    for (const char* table : {"ipath.dat", "iprog.dat"})
+        if (!DeleteIfThere(run.InInstall(table))) return std::string(table) + " is still there";
+    std::string started = StartDeskInTray(desk, form, run.InInstall("quarvel.exe"), run.installDir);
+    if (!started.empty()) return started;
+    search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
+    return search ? "" : "no \"Application Search\" window";
+}
+
 PostedDrop::PostedDrop(HWND window, POINT client, const std::vector<std::wstring>& files) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);

@@ -273,6 +273,11 @@ bool SaveWindowShot(HWND window, const std::string& path);
 Process StartDeskProcess(const std::wstring& exe, const std::wstring& directory);
 std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, const std::wstring& directory);
 
+// A desk on its first run, as run.sh installed it: the settings of a first
+// run and no slot tables, started in the tray as above until its search
+// window ("Application Search") shows. Empty when it did, else what did not.
+std::string StartFirstRun(const RunPlaces& run, Process& desk, HWND& form, HWND& search);
+
 // Keys as the keyboard sends them (SendInput), so they reach the focused
 // window of the foreground thread, whichever that is: a chord's keys go down
 // in order and come up in reverse, so {VK_CONTROL, VK_MENU, 'Q'} is
