@@ -22,8 +22,6 @@ namespace {
 
 using namespace e2e;
 
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
 const std::string kBeyond = "has letters that this system's code page cannot hold, and no short name to go by";
 
 const std::wstring kMeadow = L"\u0141\u0105ka";     // "Łąka": no letter of it but the "k" and "a" is in 1252
@@ -84,23 +82,22 @@ bool RemoveTree(const std::wstring& folder) {
     return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
-class CodePages : public DeskStory {
+class CodePages : public SlotTablesStory {
 protected:
-    CodePages() : DeskStory("probe-codepages.log") {}
+    CodePages() : SlotTablesStory("probe-codepages.log") {}
 
     // What the stories lay out, on C:, which keeps short names in a Wine
     // prefix, and on D:, a folder of the host's.
     const std::wstring onC = L"C:\\CodePages";
     const std::wstring onD = L"D:\\CodePages";
     std::vector<std::wstring> shortcuts;
-    SlotLines paths, names;
 
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_EQ(GetACP(), 1252u) << "the stories' names are chosen for code page 1252";
     }
     void TearDown() override {
-        DeskStory::TearDown();
+        SlotTablesStory::TearDown();
         // A probe started from here holds its file, and one that has not
         // yet shown its window is not ended with the story.
         EXPECT_TRUE(WaitUntil(
@@ -126,17 +123,6 @@ protected:
         shortcuts.push_back(path);
     }
 
-    void StartWithTables() {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
-    }
-
     // A first run's search, from its window to its end; the total and the
     // texts it showed, then the tables it stored.
     struct Searched {
@@ -160,21 +146,9 @@ protected:
         ASSERT_EQ(searched.paths.size(), static_cast<size_t>(kSlots));
     }
 
-    HWND AwaitBox(Millis timeout = 15s) { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
-    bool Answer(HWND box, int button) {
-        return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
-    }
-    bool TablesAre() {
-        return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
-    }
     std::string StoredLine(const char* table, int n) {
         std::vector<std::string> lines = CrlfLines(Stored(table).value_or(""));
         return static_cast<size_t>(n) <= lines.size() ? lines[static_cast<size_t>(n - 1)] : std::string();
-    }
-    POINT SlotInForm(int n) {
-        POINT at = SlotCentre(form, n);
-        ScreenToClient(form, &at);
-        return at;
     }
 };
 
@@ -304,16 +278,8 @@ TEST_F(CodePages, AProgramMovedIntoAFolderBeyondTheCodePageIsFoundByItsShortName
     names[10] = "Zyloph";
     ASSERT_NO_FATAL_FAILURE(StartWithTables());
 
-    ASSERT_TRUE(PostSlotClick(form, 10));
-    HWND box = AwaitBox();
-    ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
-    EXPECT_EQ(MessageBoxText(box), "Zyloph was not found at " + oldPath + ". Use " + newPath + " instead?");
-    ASSERT_TRUE(Answer(box, IDYES));
-
-    paths[10] = newPath;
-    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
     std::vector<ProbeStart> starts;
-    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
+    ASSERT_NO_FATAL_FAILURE(TakeMovedProgram(10, newPath, starts));
     EXPECT_EQ(starts[0].cmdline, '"' + newPath + '"');
 }
 
