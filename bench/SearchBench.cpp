@@ -42,28 +42,20 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BigMenu.h"
 #include "Runs.h"
 #include "search/Form4.h"
 
 namespace {
 
 using bench::Median;
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / frequency;
-}
+using e2e::Now;
+using e2e::Ping;
+using e2e::Pinger;
 
 std::string Range(const std::vector<double>& v) {
     char text[64];
@@ -329,51 +321,6 @@ std::string Text(HWND window) {
     return text;
 }
 
-// Messages sent to the search window from another thread, one every 5 ms
-// until stopped: when each went (ms since the desk's creation, given its
-// creation time) and how long its answer took.
-class Pinger {
-public:
-    explicit Pinger(HWND window) : window_(window) {
-        thread_ = std::thread([this] {
-            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-            while (!stop_) {
-                char text[256] = "";
-                DWORD_PTR got = 0;
-                FILETIME sent;
-                GetSystemTimePreciseAsFileTime(&sent);
-                double t0 = Now();
-                SendMessageTimeoutA(window_, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
-                                    10000, &got);
-                pings_.push_back({Ticks(sent), Now() - t0});
-                Sleep(5);
-            }
-        });
-    }
-    Pinger(const Pinger&) = delete;
-    Pinger& operator=(const Pinger&) = delete;
-    ~Pinger() { stop(); }
-
-    struct Ping {
-        unsigned long long sent;  // 100 ns steps of the system's clock
-        double seconds;
-    };
-    std::vector<Ping> stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        return pings_;
-    }
-    static unsigned long long Ticks(const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    }
-
-private:
-    HWND window_;
-    std::vector<Ping> pings_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 // What the desk's answers were, for part 3.
 struct Answers {
     double idleLongest = 0;          // before "Begin Search", seconds
@@ -434,10 +381,10 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog, An
     std::optional<Pinger> pinger;
     if (answers) {
         // The idle desk's answers, the reference.
-        Pinger idler(search);
+        Pinger idler({search});
         Sleep(1000);
-        for (const Pinger::Ping& p : idler.stop()) answers->idleLongest = std::max(answers->idleLongest, p.seconds);
-        pinger.emplace(search);
+        for (const Ping& p : idler.stop()) answers->idleLongest = std::max(answers->idleLongest, p.seconds);
+        pinger.emplace(std::vector<HWND>{search});
     }
 
     // Posted as the button tells its window of a click. The restart message
@@ -467,7 +414,7 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog, An
         if (!box) Sleep(fine ? 1 : 20);
     }
     if (!box) Fail("the search did not end within 20 minutes");
-    std::vector<Pinger::Ping> pings = pinger ? pinger->stop() : std::vector<Pinger::Ping>{};
+    std::vector<Ping> pings = pinger ? pinger->stop() : std::vector<Ping>{};
     std::string said = Text(GetDlgItem(box, 0xFFFF));
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     end();
@@ -483,8 +430,8 @@ Search SearchOnce(const std::string& installDir, const std::string& startLog, An
             Fail("the desk marked no Start menu step");
         // In milliseconds since the desk's creation, as the marks are.
         const double from = marks["search start menu"], to = marks["search matched"];
-        const unsigned long long origin = Pinger::Ticks(created);
-        for (const Pinger::Ping& p : pings) {
+        const unsigned long long origin = e2e::Ticks(created);
+        for (const Ping& p : pings) {
             double sent = static_cast<double>(p.sent - origin) / 1e4, answered = sent + p.seconds * 1000;
             if (sent > to || answered < from) continue;
             ++answers->stepMessages;
@@ -519,40 +466,8 @@ double ReferenceOnce(const std::string& drives, const std::string& list) {
     return total;
 }
 
-// Part 3: a Start menu of many shortcuts, each to a program of its own,
-// made as the shell makes them and saved through a stream (Wine's shell
-// hands every shortcut file it saves to its menu builder, a process each).
-bool MakeShortcut(const std::string& shortcut, const std::string& target) {
-    auto wide = [](const std::string& text) {
-        std::wstring w(text.size() + 1, L'\0');
-        int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, w.data(), static_cast<int>(w.size()));
-        w.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-        return w;
-    };
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    std::string bytes;
-    IPersistStream* persist = nullptr;
-    IStream* stream = nullptr;
-    if (SUCCEEDED(link->SetPath(wide(target).c_str())) &&
-        SUCCEEDED(link->SetWorkingDirectory(wide(target.substr(0, target.find_last_of('\\'))).c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
-        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && SUCCEEDED(persist->Save(stream, TRUE))) {
-        HGLOBAL memory = nullptr;
-        STATSTG stat{};
-        if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)))
-            if (const char* data = static_cast<const char*>(GlobalLock(memory))) {
-                bytes.assign(data, static_cast<size_t>(stat.cbSize.QuadPart));
-                GlobalUnlock(memory);
-            }
-    }
-    if (stream) stream->Release();
-    if (persist) persist->Release();
-    link->Release();
-    return !bytes.empty() && WriteBytes(shortcut, bytes);
-}
+// ---------------------------------------------------------------------------
+// The third figure: the desk's answers while the search reads a big Start menu.
 
 void StartMenuAnswers(const std::string& installDir, const std::string& startLog) {
     constexpr int kShortcuts = 3000;
@@ -561,26 +476,11 @@ void StartMenuAnswers(const std::string& installDir, const std::string& startLog
         FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, common)))
         Fail("no Start menu to fill");
     const std::string menu = std::string(common) + "\\Bench Programs", programs = installDir + "\\bench programs";
-    SHCreateDirectoryExA(nullptr, menu.c_str(), nullptr);
-    SHCreateDirectoryExA(nullptr, programs.c_str(), nullptr);
-    auto numbered = [](const std::string& head, int i, const char* tail) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d", i);
-        return head + text + tail;
-    };
-    for (int i = 1; i <= kShortcuts; ++i) {
-        std::string program = numbered(programs + "\\p", i, ".exe");
-        if (!WriteBytes(program, "MZ") || !MakeShortcut(numbered(menu + "\\Program ", i, ".lnk"), program))
-            Fail("cannot make the Start menu's shortcut " + std::to_string(i));
-    }
+    const std::string failed = e2e::MakeBigMenu(menu, programs, kShortcuts);
+    if (!failed.empty()) Fail("cannot make the Start menu's " + failed);
     Answers answers;
     SearchOnce(installDir, startLog, &answers);
-    for (int i = 1; i <= kShortcuts; ++i) {
-        DeleteFileA(numbered(menu + "\\Program ", i, ".lnk").c_str());
-        DeleteFileA(numbered(programs + "\\p", i, ".exe").c_str());
-    }
-    RemoveDirectoryA(menu.c_str());
-    RemoveDirectoryA(programs.c_str());
+    e2e::RemoveBigMenu(menu, programs, kShortcuts);
     CoUninitialize();
 
     std::printf("\nthe search over a Start menu of %d shortcuts, its window asked every 5 ms: the Start menu's step\n"

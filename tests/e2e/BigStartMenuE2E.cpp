@@ -9,13 +9,12 @@
 #include <shobjidl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "BigMenu.h"
 #include "Driver.h"
 
 namespace {
@@ -24,75 +23,6 @@ using namespace e2e;
 
 constexpr int kShortcuts = 3000;
 constexpr double kLongestAnswer = 0.100;
-
-unsigned long long Ticks(const FILETIME& t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
-// The system's time in 100 ns steps, the clock of the desk's marks.
-unsigned long long SystemTicks() {
-    FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
-    return Ticks(now);
-}
-
-double Seconds() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / frequency;
-}
-
-// One message sent to the desk and answered: when it went, on the system's
-// clock, and how long the answer took, on the performance counter.
-struct Ping {
-    unsigned long long sent;
-    double seconds;
-    bool answered;
-    HWND window;
-};
-
-// Asks the windows for their texts in turn, as the search benchmark does,
-// until told to stop. Its thread runs above the others of this program, so
-// that what it measures is the desk's answer and not its own turn.
-class Pinger {
-public:
-    explicit Pinger(std::vector<HWND> windows) : windows_(std::move(windows)) {
-        thread_ = std::thread([this] {
-            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-            for (size_t i = 0; !stop_; ++i) {
-                HWND window = windows_[i % windows_.size()];
-                char text[256] = "";
-                DWORD_PTR got = 0;
-                unsigned long long sent = SystemTicks();
-                double t0 = Seconds();
-                LRESULT ok = SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                                                 SMTO_NORMAL, 10000, &got);
-                pings_.push_back({sent, Seconds() - t0, ok != 0, window});
-                Sleep(5);
-            }
-        });
-    }
-    Pinger(const Pinger&) = delete;
-    Pinger& operator=(const Pinger&) = delete;
-    ~Pinger() { stop(); }
-
-    const std::vector<Ping>& stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        return pings_;
-    }
-
-private:
-    std::vector<HWND> windows_;
-    std::vector<Ping> pings_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // The marks of the desk's start-up log, in 100 ns steps of the system's clock.
 std::map<std::string, unsigned long long> Marks(HANDLE process) {
@@ -113,42 +43,6 @@ std::string ShellFolder(int id) {
     return SUCCEEDED(SHGetFolderPathA(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : "";
 }
 
-// A shortcut as MakeShortcut makes it, saved through a stream and then
-// written: Wine's shell hands every shortcut file it saves to its menu
-// builder, a process each, which stays for a while; thousands of them would
-// take minutes and fill the display's clients.
-bool QuietShortcut(const std::string& shortcut, const std::string& target) {
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    std::string bytes;
-    IPersistStream* persist = nullptr;
-    IStream* stream = nullptr;
-    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) &&
-        SUCCEEDED(link->SetWorkingDirectory(Wide(FolderOf(target)).c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
-        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && SUCCEEDED(persist->Save(stream, TRUE))) {
-        HGLOBAL memory = nullptr;
-        STATSTG stat{};
-        if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)))
-            if (const char* data = static_cast<const char*>(GlobalLock(memory))) {
-                bytes.assign(data, static_cast<size_t>(stat.cbSize.QuadPart));
-                GlobalUnlock(memory);
-            }
-    }
-    if (stream) stream->Release();
-    if (persist) persist->Release();
-    link->Release();
-    return !bytes.empty() && MakeFolders(FolderOf(shortcut)) && WriteFileBytes(shortcut, bytes);
-}
-
-std::string Numbered(const std::string& head, int i, const char* tail) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d", i);
-    return head + text + tail;
-}
-
 class BigStartMenu : public ::testing::Test, protected RunPlaces {
 protected:
     const std::string menu = ShellFolder(CSIDL_COMMON_PROGRAMS) + R"(\Many Programs)";
@@ -158,37 +52,19 @@ protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
     void TearDown() override {
         desk.terminate();
-        for (int i = 1; i <= kShortcuts; ++i) {
-            DeleteIfThere(Shortcut(i));
-            DeleteIfThere(Program(i));
-        }
-        RemoveDirectoryA(menu.c_str());
-        RemoveDirectoryA(programs.c_str());
+        RemoveBigMenu(menu, programs, kShortcuts);
         for (const char* f : {R"(C:\0_hd.txt)", R"(C:\0_hd.bat)"}) DeleteIfThere(f);
         CoUninitialize();
     }
-    std::string Shortcut(int i) const { return Numbered(menu + R"(\Program )", i, ".lnk"); }
-    std::string Program(int i) const { return Numbered(programs + R"(\p)", i, ".exe"); }
 };
 
 TEST_F(BigStartMenu, TheDeskAnswersEveryMessageWithin100msWhileTheSearchReadsItsShortcuts) {
     ASSERT_FALSE(menu.empty());
-    ASSERT_TRUE(MakeFolders(programs));
-    // Programs that exist, each with a shortcut written out in full.
-    for (int i = 1; i <= kShortcuts; ++i) {
-        ASSERT_TRUE(WriteFileBytes(Program(i), "MZ")) << Program(i);
-        ASSERT_TRUE(QuietShortcut(Shortcut(i), Program(i))) << Shortcut(i);
-    }
+    ASSERT_EQ(MakeBigMenu(menu, programs, kShortcuts), "") << "was not made";
 
     // A first run: no slots to replace, so nothing is asked.
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"));
-    ASSERT_TRUE(DeleteIfThere(InInstall("ipath.dat")));
-    ASSERT_TRUE(DeleteIfThere(InInstall("iprog.dat")));
-    HWND form = nullptr;
-    ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-    HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
-    ASSERT_NE(search, nullptr);
+    HWND form = nullptr, search = nullptr;
+    ASSERT_EQ(StartFirstRun(*this, desk, form, search), "");
 
     // From "Begin Search" to the restart message, both windows are asked in
     // turn; the marks of the desk tell afterwards which answers fell in the

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
-#include <shellapi.h>
 #include <shlobj.h>
-#include <shobjidl.h>
 
 #include <algorithm>
 #include <optional>
@@ -24,9 +22,6 @@ namespace {
 
 using namespace e2e;
 
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kFirstRunCore = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
 const std::string kBeyond = "has letters that this system's code page cannot hold, and no short name to go by";
 
 const std::wstring kMeadow = L"\u0141\u0105ka";     // "Łąka": no letter of it but the "k" and "a" is in 1252
@@ -68,13 +63,6 @@ std::wstring WideUpper(std::wstring text) {
     return text;
 }
 
-std::wstring WideFolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
-
-bool MakeFoldersW(const std::wstring& folder) {
-    int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    return made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS || made == ERROR_FILE_EXISTS;
-}
-
 // True once the folder is gone.
 bool RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
@@ -94,78 +82,22 @@ bool RemoveTree(const std::wstring& folder) {
     return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
-// A shortcut as the shell makes one, by UTF-16 paths.
-bool ShortcutW(const std::wstring& shortcut, const std::wstring& target) {
-    if (!MakeFoldersW(WideFolderOf(shortcut))) return false;
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    bool saved = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(link->SetWorkingDirectory(WideFolderOf(target).c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(shortcut.c_str(), TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
-}
-
-// A drop of files named in UTF-16, as the shell hands it to a window: a
-// DROPFILES record in the memory of the window's process.
-class WideDrop {
-public:
-    WideDrop(HWND window, POINT client, const std::vector<std::wstring>& files) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
-        if (!process_) return;
-        std::wstring names;
-        for (const std::wstring& f : files) names += f + L'\0';
-        names += L'\0';
-        std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
-        DROPFILES header{};
-        header.pFiles = sizeof(DROPFILES);
-        header.pt = client;
-        header.fWide = TRUE;
-        memcpy(record.data(), &header, sizeof header);
-        memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
-        remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
-                  PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
-    }
-    ~WideDrop() {
-        if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    WideDrop(const WideDrop&) = delete;
-    WideDrop& operator=(const WideDrop&) = delete;
-    bool posted() const { return posted_; }
-
-private:
-    HANDLE process_ = nullptr;
-    void* remote_ = nullptr;
-    bool posted_ = false;
-};
-
-class CodePages : public DeskStory {
+class CodePages : public SlotTablesStory {
 protected:
-    CodePages() : DeskStory("probe-codepages.log") {}
+    CodePages() : SlotTablesStory("probe-codepages.log") {}
 
     // What the stories lay out, on C:, which keeps short names in a Wine
     // prefix, and on D:, a folder of the host's.
     const std::wstring onC = L"C:\\CodePages";
     const std::wstring onD = L"D:\\CodePages";
     std::vector<std::wstring> shortcuts;
-    SlotLines paths, names;
 
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         ASSERT_EQ(GetACP(), 1252u) << "the stories' names are chosen for code page 1252";
     }
     void TearDown() override {
-        DeskStory::TearDown();
+        SlotTablesStory::TearDown();
         // A probe started from here holds its file, and one that has not
         // yet shown its window is not ended with the story.
         EXPECT_TRUE(WaitUntil(
@@ -182,24 +114,13 @@ protected:
     }
 
     void PlaceProbe(const std::wstring& path) {
-        ASSERT_TRUE(MakeFoldersW(WideFolderOf(path)));
+        ASSERT_TRUE(MakeFolders(FolderOf(path)));
         ASSERT_TRUE(CopyFileW(Wide(probe).c_str(), path.c_str(), FALSE)) << Narrow(path.c_str()) << ": "
                                                                           << GetLastError();
     }
     void Shortcut(const std::wstring& path, const std::wstring& target) {
-        ASSERT_TRUE(ShortcutW(path, target)) << Narrow(path.c_str());
+        ASSERT_TRUE(MakeShortcut(path, target)) << Narrow(path.c_str());
         shortcuts.push_back(path);
-    }
-
-    void StartWithTables() {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     }
 
     // A first run's search, from its window to its end; the total and the
@@ -209,13 +130,8 @@ protected:
         std::vector<std::string> paths, names;
     };
     void Search(Searched& searched) {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kFirstRunCore));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
-        ASSERT_TRUE(DeleteIfThere(InInstall("ipath.dat")));
-        ASSERT_TRUE(DeleteIfThere(InInstall("iprog.dat")));
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
-        ASSERT_NE(search, nullptr);
+        HWND search = nullptr;
+        ASSERT_EQ(StartFirstRun(*this, desk, form, search), "");
         ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));
         HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 180s);
         ASSERT_NE(box, nullptr) << "the search does not end";
@@ -230,21 +146,9 @@ protected:
         ASSERT_EQ(searched.paths.size(), static_cast<size_t>(kSlots));
     }
 
-    HWND AwaitBox(Millis timeout = 15s) { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
-    bool Answer(HWND box, int button) {
-        return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
-    }
-    bool TablesAre() {
-        return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
-    }
     std::string StoredLine(const char* table, int n) {
         std::vector<std::string> lines = CrlfLines(Stored(table).value_or(""));
         return static_cast<size_t>(n) <= lines.size() ? lines[static_cast<size_t>(n - 1)] : std::string();
-    }
-    POINT SlotInForm(int n) {
-        POINT at = SlotCentre(form, n);
-        ScreenToClient(form, &at);
-        return at;
     }
 };
 
@@ -270,7 +174,7 @@ TEST_F(CodePages, ADropBeyondTheCodePageGoesByItsShortNameOrIsRefusedByNameNever
 
     {
         SCOPED_TRACE("a program that is there: by its short name");
-        WideDrop drop(form, SlotInForm(20), {there});
+        PostedDrop drop(form, SlotInForm(20), {there});
         ASSERT_TRUE(drop.posted());
         std::string taken;
         EXPECT_TRUE(WaitUntil([&] { return !(taken = StoredLine("ipath.dat", 20)).empty(); }, 5s));
@@ -292,7 +196,7 @@ TEST_F(CodePages, ADropBeyondTheCodePageGoesByItsShortNameOrIsRefusedByNameNever
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WideDrop drop(form, SlotInForm(30), {c.file});
+        PostedDrop drop(form, SlotInForm(30), {c.file});
         ASSERT_TRUE(drop.posted());
         HWND box = AwaitBox(5s);
         EXPECT_TRUE(TablesAre()) << "slot 30 took " << StoredLine("ipath.dat", 30);
@@ -367,23 +271,15 @@ TEST_F(CodePages, AProgramMovedIntoAFolderBeyondTheCodePageIsFoundByItsShortName
     const std::string oldPath = R"(C:\CodePages\Zyloph\3.29\zyloph.exe)";
     const std::wstring moved = onC + L"\\Zyloph\\" + kVersion + L"\\zyloph.exe";
     ASSERT_NO_FATAL_FAILURE(PlaceProbe(moved));
-    const std::string shortVersion = ShortNameOf(WideFolderOf(moved));
+    const std::string shortVersion = ShortNameOf(FolderOf(moved));
     ASSERT_FALSE(shortVersion.empty()) << "C: gives the folder no short name";
     const std::string newPath = R"(C:\CodePages\Zyloph\)" + shortVersion + R"(\zyloph.exe)";
     paths[10] = oldPath;
     names[10] = "Zyloph";
     ASSERT_NO_FATAL_FAILURE(StartWithTables());
 
-    ASSERT_TRUE(PostSlotClick(form, 10));
-    HWND box = AwaitBox();
-    ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
-    EXPECT_EQ(MessageBoxText(box), "Zyloph was not found at " + oldPath + ". Use " + newPath + " instead?");
-    ASSERT_TRUE(Answer(box, IDYES));
-
-    paths[10] = newPath;
-    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
     std::vector<ProbeStart> starts;
-    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
+    ASSERT_NO_FATAL_FAILURE(TakeMovedProgram(10, newPath, starts));
     EXPECT_EQ(starts[0].cmdline, '"' + newPath + '"');
 }
 

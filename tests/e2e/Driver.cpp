@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cctype>
@@ -103,14 +104,21 @@ std::string Narrow(const wchar_t* text) {
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
-bool MakeFolders(const std::string& folder) {
-    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
-    DWORD attributes = GetFileAttributesA(folder.c_str());
+bool MakeFolders(const std::string& folder) { return MakeFolders(Wide(folder)); }
+
+bool MakeFolders(const std::wstring& folder) {
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool MakeShortcut(const std::string& shortcut, const std::string& target) {
+    return MakeShortcut(Wide(shortcut), Wide(target));
+}
+
+bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target) {
     if (!MakeFolders(FolderOf(shortcut))) return false;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = nullptr;
@@ -119,11 +127,11 @@ bool MakeShortcut(const std::string& shortcut, const std::string& target) {
         return false;
     bool saved = false;
     IPersistFile* file = nullptr;
-    bool inFolder = target.find('\\') != std::string::npos;
-    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) &&
-        (!inFolder || SUCCEEDED(link->SetWorkingDirectory(Wide(FolderOf(target)).c_str()))) &&
+    bool inFolder = target.find(L'\\') != std::wstring::npos;
+    if (SUCCEEDED(link->SetPath(target.c_str())) &&
+        (!inFolder || SUCCEEDED(link->SetWorkingDirectory(FolderOf(target).c_str()))) &&
         SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(Wide(shortcut).c_str(), TRUE));
+        saved = SUCCEEDED(file->Save(shortcut.c_str(), TRUE));
         file->Release();
     }
     link->Release();
@@ -979,6 +987,66 @@ Locked::Locked(const std::string& path, DWORD share)
 void Locked::release() {
     if (held()) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
+}
+
+std::vector<DWORD> ProcessesOf(const char* exe, std::optional<DWORD> parent) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if ((!parent || entry.th32ParentProcessID == *parent) && lstrcmpiA(entry.szExeFile, exe) == 0)
+            found.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return found;
+}
+
+std::string StartFirstRun(const RunPlaces& run, Process& desk, HWND& form, HWND& search) {
+    search = nullptr;
+    if (!WriteFileBytes(run.InInstall("ecore.dat"), " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"))
+        return "ecore.dat was not written";
+    if (!WriteFileBytes(run.InInstall("settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"))
+        return "settings.dat was not written";
+    for (const char* table : {"ipath.dat", "iprog.dat"})
+        if (!DeleteIfThere(run.InInstall(table))) return std::string(table) + " is still there";
+    std::string started = StartDeskInTray(desk, form, run.InInstall("quarvel.exe"), run.installDir);
+    if (!started.empty()) return started;
+    search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
+    return search ? "" : "no \"Application Search\" window";
+}
+
+PostedDrop::PostedDrop(HWND window, POINT client, const std::vector<std::wstring>& files) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
+    if (!process_) return;
+    std::wstring names;
+    for (const std::wstring& f : files) names += f + L'\0';
+    names += L'\0';
+    std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = client;
+    header.fNC = FALSE;
+    header.fWide = TRUE;
+    memcpy(record.data(), &header, sizeof header);
+    memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+    remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
+              PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
+}
+
+PostedDrop::PostedDrop(HWND window, POINT client, const std::vector<std::string>& files)
+    : PostedDrop(window, client, [&] {
+          std::vector<std::wstring> wide;
+          for (const std::string& f : files) wide.push_back(Wide(f));
+          return wide;
+      }()) {}
+
+PostedDrop::~PostedDrop() {
+    if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
 }
 
 }  // namespace e2e

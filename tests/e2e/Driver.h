@@ -201,6 +201,9 @@ std::vector<ProbeStart> ReadProbeLog(const std::string& path);
 // Ends every running probe: its window closed, its process ended if that
 // does not end it.
 void EndProbes();
+// The processes in the session whose program is `exe` (any case); with
+// `parent`, only those that process started.
+std::vector<DWORD> ProcessesOf(const char* exe, std::optional<DWORD> parent = std::nullopt);
 
 // The lines of a text whose every line ends in CR LF, without their ends; a
 // last line without one counts as well.
@@ -270,6 +273,11 @@ bool SaveWindowShot(HWND window, const std::string& path);
 Process StartDeskProcess(const std::wstring& exe, const std::wstring& directory);
 std::string StartDeskInTray(Process& desk, HWND& form, const std::wstring& exe, const std::wstring& directory);
 
+// A desk on its first run, as run.sh installed it: the settings of a first
+// run and no slot tables, started in the tray as above until its search
+// window ("Application Search") shows. Empty when it did, else what did not.
+std::string StartFirstRun(const RunPlaces& run, Process& desk, HWND& form, HWND& search);
+
 // Keys as the keyboard sends them (SendInput), so they reach the focused
 // window of the foreground thread, whichever that is: a chord's keys go down
 // in order and come up in reverse, so {VK_CONTROL, VK_MENU, 'Q'} is
@@ -287,11 +295,15 @@ std::wstring Wide(const std::string& text);
 std::string Narrow(const wchar_t* text);
 // The folder a path lies in: what comes before its last backslash.
 std::string FolderOf(const std::string& path);
+std::wstring FolderOf(const std::wstring& path);
 // Makes a folder and those above it as needed; true once it is there.
 bool MakeFolders(const std::string& folder);
+bool MakeFolders(const std::wstring& folder);
 // A shortcut as the shell makes one, its folder made as needed, that starts
-// `target` in the target's own folder.
+// `target` in the target's own folder. By UTF-16 paths as well, for names
+// the ANSI code page cannot hold.
 bool MakeShortcut(const std::string& shortcut, const std::string& target);
+bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target);
 // The parts of a text between separators; none for an empty text.
 std::vector<std::string> Split(const std::string& text, char separator);
 
@@ -309,6 +321,25 @@ public:
 
 private:
     HANDLE file_;
+};
+
+// A drop of files as the shell hands it to a window with WM_DROPFILES: a
+// DROPFILES record of UTF-16 names in the memory of the process that owns
+// `window`, given back when this goes.
+class PostedDrop {
+public:
+    PostedDrop(HWND window, POINT client, const std::vector<std::wstring>& files);
+    // Names of the ANSI code page, as they read in UTF-16.
+    PostedDrop(HWND window, POINT client, const std::vector<std::string>& files);
+    PostedDrop(const PostedDrop&) = delete;
+    PostedDrop& operator=(const PostedDrop&) = delete;
+    ~PostedDrop();
+    bool posted() const { return posted_; }
+
+private:
+    HANDLE process_ = nullptr;
+    void* remote_ = nullptr;
+    bool posted_ = false;
 };
 
 }  // namespace e2e

@@ -8,7 +8,6 @@
 
 #include <objbase.h>
 #include <ole2.h>
-#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -28,46 +27,6 @@ namespace {
 using namespace e2e;
 
 constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kNormalState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
-
-// A DROPFILES record in the memory of the process that owns `window`, as
-// the system hands it over with WM_DROPFILES; given back when this goes.
-class PostedDrop {
-public:
-    PostedDrop(HWND window, POINT client, const std::vector<std::string>& files) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid);
-        if (!process_) return;
-        std::wstring names;
-        for (const std::string& f : files) names += Wide(f) + L'\0';
-        names += L'\0';
-        std::string record(sizeof(DROPFILES) + names.size() * sizeof(wchar_t), '\0');
-        DROPFILES header{};
-        header.pFiles = sizeof(DROPFILES);
-        header.pt = client;
-        header.fNC = FALSE;
-        header.fWide = TRUE;
-        memcpy(record.data(), &header, sizeof header);
-        memcpy(record.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
-        remote_ = VirtualAllocEx(process_, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        posted_ = remote_ && WriteProcessMemory(process_, remote_, record.data(), record.size(), nullptr) &&
-                  PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote_), 0);
-    }
-    ~PostedDrop() {
-        if (remote_) VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    PostedDrop(const PostedDrop&) = delete;
-    PostedDrop& operator=(const PostedDrop&) = delete;
-    bool posted() const { return posted_; }
-
-private:
-    HANDLE process_ = nullptr;
-    void* remote_ = nullptr;
-    bool posted_ = false;
-};
 
 POINT CentreOnScreen(HWND window) {
     RECT r = ClientOnScreen(window);
@@ -119,12 +78,11 @@ void DragWithMouse(POINT from, POINT to, const std::function<void()>& beforeRele
     Sleep(300);
 }
 
-class DeskDrops : public DeskStory {
+class DeskDrops : public SlotTablesStory {
 protected:
-    DeskDrops() : DeskStory("probe-drops.log") {}
+    DeskDrops() : SlotTablesStory("probe-drops.log") {}
 
     const std::string dropDir = outDir + R"(\drops)";
-    SlotLines paths, names;
 
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
@@ -136,16 +94,6 @@ protected:
         OleUninitialize();
     }
 
-    void Start() {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kNormalState));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
-    }
     // A copy of the probe at `path`, removed after the story.
     void PlaceProbe(const std::string& path) {
         ASSERT_TRUE(MakeFolders(FolderOf(path)));
@@ -155,14 +103,6 @@ protected:
     // Where the mouse lets go over slot n: its middle, on the screen and in
     // the desk's client area.
     POINT SlotAt(int n) { return SlotCentre(form, n); }
-    POINT SlotInForm(int n) {
-        POINT at = SlotCentre(form, n);
-        ScreenToClient(form, &at);
-        return at;
-    }
-    bool TablesAre() {
-        return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
-    }
     // What a slot says of itself: the tooltip the mouse shows, and the name
     // a screen reader reads out.
     std::string Says(int n) {
@@ -173,11 +113,6 @@ protected:
     std::string AwaitIcon(int n, const std::string& path) {
         return AwaitPainted([this, n] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue,
                             [path](HDC dc) { return DrawShellIcon(dc, path); }, 5s);
-    }
-    // The message box the desk shows next, once it is up.
-    HWND AwaitBox() { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 15s); }
-    bool Answer(HWND box, int button) {
-        return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
     }
 
     std::vector<std::string> made;
@@ -191,7 +126,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     made = {shortcut, readme};
     paths[5] = R"(C:\windows\notepad.exe)";
     names[5] = "Note Pad";
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
 
     {
         SCOPED_TRACE("a program file onto an empty slot");
@@ -326,7 +261,7 @@ private:
 };
 
 TEST_F(DeskDrops, AProgramDraggedFromAnotherProgramReachesTheSlotThroughOle) {
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
     IDataObject* data = ShellDataObject(probe);
     ASSERT_NE(data, nullptr) << "the shell gives no data object for " << probe;
 
@@ -367,7 +302,7 @@ TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
     names[3] = "Probe";
     paths[4] = notepad;
     names[4] = "Note Pad";
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
     ASSERT_TRUE(PostButtonClick(Child(form, CommandId(15))));
     ASSERT_TRUE(WaitUntil([&] { return Text(Child(form, LabelId(2))) == "EDIT"; }, 5s));
 
@@ -432,19 +367,11 @@ TEST_F(DeskDrops, AProgramWhoseVersionFolderChangedIsFoundAndStartedAfterYes) {
     ASSERT_NO_FATAL_FAILURE(PlaceProbe(newPath));
     paths[10] = oldPath;
     names[10] = "Zyloph";
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
     EXPECT_FALSE(FileExists(oldPath));
 
-    ASSERT_TRUE(PostSlotClick(form, 10));
-    HWND box = AwaitBox();
-    ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
-    EXPECT_EQ(MessageBoxText(box), "Zyloph was not found at " + oldPath + ". Use " + newPath + " instead?");
-    ASSERT_TRUE(Answer(box, IDYES));
-
-    paths[10] = newPath;
-    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
     std::vector<ProbeStart> starts;
-    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
+    ASSERT_NO_FATAL_FAILURE(TakeMovedProgram(10, newPath, starts));
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].cmdline, '"' + newPath + '"');
     EXPECT_EQ(starts[0].cwd, FolderOf(newPath));

@@ -16,9 +16,6 @@
 #include "Driver.h"
 #include "Story.h"
 
-// Toolhelp needs the types of <windows.h>, which Driver.h brings.
-#include <tlhelp32.h>
-
 namespace {
 
 using namespace e2e;
@@ -66,20 +63,6 @@ public:
 private:
     std::function<void()> run_;
 };
-
-// The processes whose parent is `parent` and whose program is `exe` (any case).
-std::vector<DWORD> ChildProcesses(DWORD parent, const char* exe) {
-    std::vector<DWORD> found;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return found;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        if (entry.th32ParentProcessID == parent && lstrcmpiA(entry.szExeFile, exe) == 0)
-            found.push_back(entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return found;
-}
 
 // A left click with the real mouse at the centre of `window`, as the user's
 // hand makes it: whichever window is there and takes input gets it.
@@ -382,14 +365,14 @@ TEST_F(DeskFaults, TheListingOfASearchEndsWithTheDesk) {
 
         // The interpreter the desk starts for the listing of C:, after its pause.
         std::vector<DWORD> children;
-        ASSERT_TRUE(WaitUntil([&] { return !(children = ChildProcesses(desk.id(), "cmd.exe")).empty(); }, 15s, 10ms))
+        ASSERT_TRUE(WaitUntil([&] { return !(children = ProcessesOf("cmd.exe", desk.id())).empty(); }, 15s, 10ms))
             << "the search starts no command interpreter";
         const DWORD listing = children.front();
         interpreter = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, listing);
         ASSERT_NE(interpreter, nullptr) << GetLastError();
         ASSERT_NO_FATAL_FAILURE(way.end());
         ASSERT_TRUE(desk.waitForExit(10s)) << "the desk does not end";
-        EXPECT_TRUE(WaitUntil([&] { return ChildProcesses(desk.id(), "cmd.exe").empty(); }, 2s))
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesOf("cmd.exe", desk.id()).empty(); }, 2s))
             << "the interpreter " << listing << " goes on listing after the desk has ended";
         EXPECT_EQ(DataFiles(), before) << "a data file changed";
 

@@ -12,8 +12,6 @@
 
 #include "Driver.h"
 
-#include <tlhelp32.h>
-
 namespace {
 
 using namespace e2e;
@@ -31,19 +29,6 @@ constexpr int kGoneSlot = 40;
 constexpr const char* kRestart =
     "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just "
     "click to maximize.";
-
-// Every process of the desk's program in the session.
-std::vector<DWORD> DeskProcesses() {
-    std::vector<DWORD> found;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return found;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        if (lstrcmpiA(entry.szExeFile, "quarvel.exe") == 0) found.push_back(entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return found;
-}
 
 // The process that the running desk names as its own, for a further start
 // to let it take the front; 0 when none is named.
@@ -83,7 +68,7 @@ protected:
         ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
         ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
         ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_EQ(DeskProcesses(), std::vector<DWORD>{desk.id()}) << "another desk runs";
+        ASSERT_EQ(ProcessesOf("quarvel.exe"), std::vector<DWORD>{desk.id()}) << "another desk runs";
     }
 
     // `next` was started while `desk` was ending: once `desk` has gone, it
@@ -115,7 +100,7 @@ protected:
         ASSERT_TRUE(AwaitStartUp(20s)) << "the next desk's start does not end";
         // Six seconds after the start: when a lost start had left no desk at all.
         std::this_thread::sleep_until(started + 6s);
-        EXPECT_EQ(DeskProcesses(), std::vector<DWORD>{next.id()}) << "not exactly the next desk runs";
+        EXPECT_EQ(ProcessesOf("quarvel.exe"), std::vector<DWORD>{next.id()}) << "not exactly the next desk runs";
         const std::optional<std::string> named = ReadFileBytes(pointer);
         ASSERT_TRUE(named.has_value()) << pointer << " is not there";
         EXPECT_EQ(named->rfind(installDir, 0), 0u) << pointer << " holds " << *named;
@@ -129,7 +114,7 @@ protected:
         EXPECT_TRUE(further.waitForExit(15s)) << "a further start does not end";
         EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(nextForm); }, 5s))
             << "the desk does not come up for a further start";
-        EXPECT_EQ(DeskProcesses(), std::vector<DWORD>{next.id()});
+        EXPECT_EQ(ProcessesOf("quarvel.exe"), std::vector<DWORD>{next.id()});
     }
 };
 
@@ -222,7 +207,7 @@ TEST_F(SingleDesk, AStartWaitsForADeskStillStartingThoughAnEarlierDeskLeftItsRea
     ASSERT_TRUE(AwaitStartUp(20s)) << "the desk's start does not end";
     EXPECT_TRUE(next.waitForExit(15s)) << "the further start does not end";
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(form); }, 5s)) << "the desk does not come up for the further start";
-    EXPECT_EQ(DeskProcesses(), std::vector<DWORD>{desk.id()});
+    EXPECT_EQ(ProcessesOf("quarvel.exe"), std::vector<DWORD>{desk.id()});
     // Wine lets any process take the front; on Windows a further start lets
     // the process that the desk names, and no other, take it.
     EXPECT_EQ(NamedDeskProcess(), desk.id()) << "the desk names another process as its own";

@@ -91,14 +91,8 @@ TEST_F(StartMenuSearch, AFirstRunTakesTheStartMenusProgramsAfterTheLibrarys) {
     ASSERT_NO_FATAL_FAILURE(Shortcut(user + R"(\alpha.lnk)", alpha));
     ASSERT_NO_FATAL_FAILURE(Shortcut(user + R"(\Known Program.lnk)", known));
 
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"));
-    ASSERT_TRUE(DeleteIfThere(InInstall("ipath.dat")));
-    ASSERT_TRUE(DeleteIfThere(InInstall("iprog.dat")));
-    HWND form = nullptr;
-    ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-    HWND search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);
-    ASSERT_NE(search, nullptr);
+    HWND form = nullptr, search = nullptr;
+    ASSERT_EQ(StartFirstRun(*this, desk, form, search), "");
     ASSERT_TRUE(PostButtonClick(Child(search, CommandId(1))));
     HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 180s);
     ASSERT_NE(box, nullptr) << "the search does not end";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Driver.h"
 
@@ -26,6 +27,58 @@ protected:
     const std::string probeLog;
     Process desk;
     HWND form = nullptr;
+};
+
+// A story told over the desk's two slot tables: `paths` and `names` are the
+// tables the desk starts on, and then what they are expected to hold.
+class SlotTablesStory : public DeskStory {
+protected:
+    using DeskStory::DeskStory;
+
+    SlotLines paths, names;
+
+    // The desk started on those tables with the usual settings, back from
+    // the tray; what it starts writes to the story's log.
+    void StartWithTables() {
+        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
+        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"));
+        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
+        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+        ASSERT_TRUE(DeleteIfThere(probeLog));
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
+        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+    }
+    bool TablesAre() {
+        return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
+    }
+    // The middle of slot n in the desk's client area, where a drop lands.
+    POINT SlotInForm(int n) {
+        POINT at = SlotCentre(form, n);
+        ScreenToClient(form, &at);
+        return at;
+    }
+    // The message box the desk shows next, once it is up.
+    HWND AwaitBox(Millis timeout = 15s) { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
+    bool Answer(HWND box, int button) {
+        return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
+    }
+    // Slot n clicked, its program gone from the path in `paths`: the desk
+    // offers `newPath`, Yes takes it into the tables and the program starts;
+    // `starts` is what the probe logged.
+    void TakeMovedProgram(int n, const std::string& newPath, std::vector<ProbeStart>& starts) {
+        const std::string oldPath = paths[static_cast<size_t>(n)];
+        ASSERT_TRUE(PostSlotClick(form, n));
+        HWND box = AwaitBox();
+        ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
+        EXPECT_EQ(MessageBoxText(box),
+                  names[static_cast<size_t>(n)] + " was not found at " + oldPath + ". Use " + newPath + " instead?");
+        ASSERT_TRUE(Answer(box, IDYES));
+
+        paths[static_cast<size_t>(n)] = newPath;
+        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
+        ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
+    }
 };
 
 }  // namespace e2e

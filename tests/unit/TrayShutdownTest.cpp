@@ -127,6 +127,19 @@ TEST(TwipsAndPixels, RoundAsMulDivRoundsAtEveryScaling) {
     for (const auto& c : toTwips) EXPECT_EQ(ui::PixelsToTwips(c.pixels, c.dpi), c.twips) << c.dpi << " " << c.pixels;
 }
 
+// A desk of its own, started with its voice on and its start's sounds
+// forgotten: each way of ending gets a fresh one.
+struct VoicedDesk {
+    fake::FakePlatform os;
+    fake::HeadlessHost host;
+    Desk desk{os, host};
+    VoicedDesk() {
+        os.put("C:\\Quarvel\\ecore.dat", kVoiceCore);
+        desk.start();
+        os.sounds.clear();
+    }
+};
+
 class Shutdown : public DeskFixture {
 protected:
     void expectEndedCleanly() {
@@ -169,12 +182,9 @@ TEST_F(Shutdown, TheFileMenuUnloadsLikeTheButtonAndVoiceOffKeepsTheTime) {
 
 TEST_F(Shutdown, TheTrayMenuAndTheCloseBoxEndAtOnce) {
     for (bool closeBox : {false, true}) {
-        fake::FakePlatform fresh;
-        fake::HeadlessHost freshHost;
-        fresh.put("C:\\Quarvel\\ecore.dat", kVoiceCore);
-        Desk d(fresh, freshHost);
-        d.start();
-        fresh.sounds.clear();
+        VoicedDesk voiced;
+        fake::FakePlatform& fresh = voiced.os;
+        Desk& d = voiced.desk;
         double before = fresh.now();
         try {
             if (closeBox)
@@ -214,12 +224,9 @@ TEST_F(Shutdown, EveryWayOfEndingGivesUpTheDeskBeforeAnythingElse) {
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        fake::FakePlatform fresh;
-        fake::HeadlessHost freshHost;
-        fresh.put("C:\\Quarvel\\ecore.dat", kVoiceCore);
-        Desk d(fresh, freshHost);
-        d.start();
-        fresh.sounds.clear();
+        VoicedDesk voiced;
+        fake::FakePlatform& fresh = voiced.os;
+        Desk& d = voiced.desk;
         const double before = fresh.now();
         EXPECT_FALSE(fresh.deskGivenUp.has_value()) << "a running desk gave up";
         EXPECT_THROW(way.end(d), fake::ProgramEnded);
