@@ -129,7 +129,7 @@ std::string CodePageOf(const std::string& list) {
 }
 
 // ---------------------------------------------------------------------------
-// Part 1: the ways of starting the listing.
+// The first figure: the ways of starting the listing.
 
 using CreatePseudoConsoleFn = HRESULT(WINAPI*)(COORD, HANDLE, HANDLE, DWORD, HANDLE*);
 using ClosePseudoConsoleFn = void(WINAPI*)(HANDLE);
@@ -289,7 +289,7 @@ void CompareWays(char drive, const std::string& workDir, int runs) {
 }
 
 // ---------------------------------------------------------------------------
-// Part 2: the search, driven from outside.
+// The second figure: the search, driven from outside.
 
 constexpr int kBeginSearchId = 2001;  // Command1 of the search window
 constexpr const char* kRestart =
@@ -321,7 +321,7 @@ std::string Text(HWND window) {
     return text;
 }
 
-// What the desk's answers were, for part 3.
+// What the desk's answers were, for the third figure.
 struct Answers {
     double idleLongest = 0;          // before "Begin Search", seconds
     double stepLongest = 0;          // the longest wait inside the Start menu's step
