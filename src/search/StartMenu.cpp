@@ -59,7 +59,8 @@ StartMenuFound StartMenuPrograms(Platform& platform) {
     // The rules of a shortcut dropped onto a slot (ProgramFor), the reading
     // and the check of the target done on the platform's worker.
     ShortcutsRead reads = platform.readShortcuts(
-        look.found, [](const std::string& target) { return IsProgramName(target); }, kStartMenuReadSeconds);
+        look.found, [](const std::string& target) { return IsProgramName(target) && !LostLetters(target); },
+        kStartMenuReadSeconds);
 
     struct Found {
         std::string key, upperPath;
@@ -68,7 +69,9 @@ StartMenuFound StartMenuPrograms(Platform& platform) {
     std::vector<Found> found;
     for (size_t i = 0; i < reads.read.size() && i < look.found.size(); ++i) {
         const ShortcutRead& read = reads.read[i];
-        if (!read.target || read.target->empty() || !IsProgramName(*read.target) || !read.targetIsFile) continue;
+        if (!read.target || read.target->empty() || !IsProgramName(*read.target) || LostLetters(*read.target) ||
+            !read.targetIsFile)
+            continue;
         SlotProgram program{*read.target, ShortcutName(look.found[i])};
         if (LeftOutOfSearch(platform, program.name) || LeftOutOfSearch(platform, FileNamePart(program.path)))
             continue;
