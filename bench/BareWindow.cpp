@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "win32/StartupMark.h"
+#include "win32/services/StartupMark.h"
 
 namespace {
 

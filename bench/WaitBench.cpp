@@ -19,8 +19,8 @@
 
 #include "ui/Ui.h"
 #include "voice/Voice.h"
-#include "win32/Renderer.h"
-#include "win32/Win32Platform.h"
+#include "win32/render/Renderer.h"
+#include "win32/services/Win32Platform.h"
 
 namespace {
 

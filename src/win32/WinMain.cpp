@@ -7,9 +7,9 @@
 #include <exception>
 
 #include "app/Desk.h"
-#include "win32/Renderer.h"
-#include "win32/StartupMark.h"
-#include "win32/Win32Platform.h"
+#include "win32/render/Renderer.h"
+#include "win32/services/StartupMark.h"
+#include "win32/services/Win32Platform.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <objbase.h>
 
 #include "app/Desk.h"
-#include "win32/Renderer.h"
-#include "win32/Win32Platform.h"
+#include "win32/render/Renderer.h"
+#include "win32/services/Win32Platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     SetErrorMode(SEM_FAILCRITICALERRORS);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "store/DataFiles.h"
-#include "win32/Renderer.h"
-#include "win32/Win32Platform.h"
+#include "win32/render/Renderer.h"
+#include "win32/services/Win32Platform.h"
 
 namespace {
 

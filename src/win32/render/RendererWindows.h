@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "win32/Renderer.h"
+#include "win32/render/Renderer.h"
 
 #include <commctrl.h>
 #include <ole2.h>

@@ -1,6 +1,6 @@
 // The platform's shell objects and folders, and the bounded look for files.
 
-#include "win32/Win32Platform.h"
+#include "win32/services/Win32Platform.h"
 
 #include <objbase.h>
 #include <shlobj.h>

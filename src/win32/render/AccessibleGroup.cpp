@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "win32/RendererWindows.h"
+#include "win32/render/RendererWindows.h"
 
 namespace quarvel::win32::detail {
 

@@ -1,7 +1,7 @@
 // Shortcuts read on a worker: loading one goes through COM and the shell
 // link's file, and a check of its target may wait on a share that has gone.
 
-#include "win32/Win32Platform.h"
+#include "win32/services/Win32Platform.h"
 
 #include <objbase.h>
 

@@ -1,11 +1,11 @@
-#include "win32/Renderer.h"
+#include "win32/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "desk/Form1.h"
-#include "win32/RendererWindows.h"
+#include "win32/render/RendererWindows.h"
 #include "win32/ResourceIds.h"
 
 namespace quarvel::win32 {

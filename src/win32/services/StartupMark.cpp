@@ -1,4 +1,4 @@
-#include "win32/StartupMark.h"
+#include "win32/services/StartupMark.h"
 
 #include <windows.h>
 

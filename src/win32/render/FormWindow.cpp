@@ -1,4 +1,4 @@
-#include "win32/RendererWindows.h"
+#include "win32/render/RendererWindows.h"
 
 #include <commctrl.h>
 #include <imm.h>

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "win32/Renderer.h"
-#include "win32/StartupMark.h"
+#include "win32/render/Renderer.h"
+#include "win32/services/StartupMark.h"
 
 namespace quarvel::win32 {
 

@@ -1,7 +1,7 @@
 // Files dropped onto a form from another program: the system's WM_DROPFILES
 // and an OLE drop target, both turned into the control's onFilesDropped.
 
-#include "win32/RendererWindows.h"
+#include "win32/render/RendererWindows.h"
 
 #include <shellapi.h>
 

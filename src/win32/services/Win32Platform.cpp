@@ -1,4 +1,4 @@
-#include "win32/Win32Platform.h"
+#include "win32/services/Win32Platform.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -20,7 +20,7 @@
 #include "win32/AnsiText.h"
 #include "win32/Handle.h"
 #include "win32/ResourceIds.h"
-#include "win32/StartupMark.h"
+#include "win32/services/StartupMark.h"
 #include "ui/Twips.h"
 
 namespace quarvel::win32 {
