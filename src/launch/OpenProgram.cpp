@@ -1,6 +1,7 @@
 #include "launch/OpenProgram.h"
 
 #include "app/Desk.h"
+#include "slots/ProgramFiles.h"
 #include "store/DataFiles.h"
 #include "voice/Voice.h"
 
@@ -43,6 +44,9 @@ void OpenProgramBrowse(Desk& desk) {
     ui::TextBox& box = desk.form1.Text1;
     std::optional<std::string> chosen = platform.openFileDialog(kExeFilterName, kExeFilterPattern);
     if (!chosen) return;
+    if (LostLetters(*chosen))
+        return platform.messageBox(desk.form1, LostLettersMessage(*chosen), kDeskCaption,
+                                   MessageBoxKind::OkExclamation);
     box.setText(*chosen);
     box.refresh();
     if (chosen->empty()) return;

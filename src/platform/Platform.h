@@ -206,7 +206,9 @@ public:
     // for Yes.
     virtual bool askYesNo(const ui::Form& owner, const std::string& text, const std::string& caption) = 0;
     // The open-file dialog with one filter. Leaves the current drive and
-    // directories as they were; nothing when the user cancels.
+    // directories as they were; nothing when the user cancels. The chosen
+    // file comes in the ANSI code page as listToAnsi hands on a listed path:
+    // by short names where it must, marked by "?" where it has none.
     virtual std::optional<std::string> openFileDialog(const std::string& filterName,
                                                       const std::string& pattern) = 0;
 

@@ -37,6 +37,10 @@ std::string ShortcutName(const std::string& path) {
 constexpr const char* kBeyondCodePage =
     "has letters that this system's code page cannot hold, and no short name to go by";
 
+std::string LostLettersMessage(const std::string& path) {
+    return path + " cannot be used: its name " + kBeyondCodePage + ".";
+}
+
 std::variant<SlotProgram, NotAProgram> ProgramFor(Platform& platform, const std::string& file) {
     if (LostLetters(file)) return NotAProgram{file, std::string("its name ") + kBeyondCodePage};
     if (IsProgramName(file)) {

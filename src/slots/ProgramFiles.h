@@ -19,6 +19,9 @@ bool IsShortcutName(const std::string& path);
 // "?", which no file name holds, so it can only be refused, never taken
 // for another file.
 inline bool LostLetters(std::string_view path) { return path.find('?') != std::string_view::npos; }
+// "PATH cannot be used: …": what the user is told of a file chosen by name
+// that lost letters so.
+std::string LostLettersMessage(const std::string& path);
 // A shortcut's own name, as the user sees it: its file name without ".lnk".
 std::string ShortcutName(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "store/DataFiles.h"
 #include "app/Desk.h"
+#include "slots/ProgramFiles.h"
 #include "slots/SlotStore.h"
 #include "voice/Voice.h"
 
@@ -86,6 +87,10 @@ std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
     if (!read) return std::nullopt;
     std::optional<std::string> chosen = desk_.platform.openFileDialog(kExeFilterName, kExeFilterPattern);
     if (!chosen || chosen->empty()) return std::nullopt;
+    if (LostLetters(*chosen)) {
+        desk_.platform.messageBox(*this, LostLettersMessage(*chosen), kDeskCaption, MessageBoxKind::OkExclamation);
+        return std::nullopt;
+    }
     // Stored first, shown after: a slot table that cannot be written leaves
     // the slot as it was, instead of showing an icon that is not kept.
     if (StoreSlotLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen, read) !=

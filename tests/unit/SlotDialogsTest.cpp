@@ -100,6 +100,35 @@ TEST_F(AddAnIcon, CancellingChangesNothing) {
     EXPECT_EQ(os.currentDirectory(), "C:\\Quarvel");
 }
 
+TEST_F(AddAnIcon, AFileChosenByANameTheCodePageCannotHoldIsRefusedByName) {
+    // What the dialog hands on of "D:\Łąka\tool.exe" on a volume without short names.
+    const std::string lost = "D:\\??ka\\tool.exe";
+    const std::string told = lost + " cannot be used: its name has letters that this system's code page cannot "
+                                    "hold, and no short name to go by.";
+    start();
+    std::string paths = os.contents(kIpath), names = os.contents(kIprog);
+    click(20);
+    os.fileChoices = {lost};
+    press(dialog().Command1);
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, told);
+    EXPECT_EQ(os.messages[0].owner, "Form2");
+    EXPECT_EQ(dialog().Text2.text(), "");
+    EXPECT_EQ(form1().slot(20).picture(), ui::Picture::resource("DESK"));
+    dialog().unload();
+
+    // "Browse" beside "Open Program:" starts nothing.
+    os.fileChoices = {lost};
+    press(form1().Command1);
+    ASSERT_EQ(os.messages.size(), 2u);
+    EXPECT_EQ(os.messages[1].text, told);
+    EXPECT_EQ(os.messages[1].owner, "Form1");
+    EXPECT_EQ(form1().Text1.text(), "");
+    EXPECT_TRUE(os.started.empty());
+    EXPECT_EQ(os.contents(kIpath), paths);
+    EXPECT_EQ(os.contents(kIprog), names);
+}
+
 TEST_F(AddAnIcon, CloseWithoutBrowseStoresAnEmptyNameSilently) {
     start();
     click(20);
