@@ -27,6 +27,17 @@ inline std::optional<std::string> Narrowed(const std::wstring& text, UINT codePa
     return result;
 }
 
+// Text of a code page in UTF-16; nothing when it is not valid there.
+inline std::optional<std::wstring> Widened(const std::string& text, UINT codePage = CP_ACP) {
+    if (text.empty()) return std::wstring();
+    int length = static_cast<int>(text.size());
+    int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (wide <= 0) return std::nullopt;
+    std::wstring unicode(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, unicode.data(), wide);
+    return unicode;
+}
+
 // UTF-16 in the ANSI code page with "?" for every character it has not. No
 // file name holds a "?", so such a name can never open another file, and
 // the rules refuse it by that mark.
@@ -60,6 +71,14 @@ inline std::optional<std::string> WholeAnsiPath(const std::wstring& path) {
 inline std::string AnsiPath(const std::wstring& path) {
     if (std::optional<std::string> whole = WholeAnsiPath(path)) return *whole;
     return MarkedAnsi(path);
+}
+
+// A found entry's name in the ANSI code page: its own, or else its short
+// name; nothing when it has neither.
+inline std::optional<std::string> AnsiName(const WIN32_FIND_DATAW& entry) {
+    if (std::optional<std::string> own = Narrowed(entry.cFileName)) return own;
+    if (entry.cAlternateFileName[0]) return Narrowed(entry.cAlternateFileName);
+    return std::nullopt;
 }
 
 // The short name of the file or folder a path names, in the ANSI code page;

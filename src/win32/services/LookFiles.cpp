@@ -69,16 +69,6 @@ bool Wanted(const std::wstring& file, const std::wstring& name) {
     return EqualAnyCase(file.c_str(), name.c_str());
 }
 
-std::wstring Widened(const std::string& text) {
-    if (text.empty()) return {};
-    int length = static_cast<int>(text.size());
-    int units = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
-    if (units <= 0) return {};
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), units);
-    return wide;
-}
-
 // A folder as it is walked, in UTF-16, and as what is found in it is handed
 // on, in the ANSI code page.
 struct Folder {
@@ -86,22 +76,15 @@ struct Folder {
     std::string ansi;
 };
 
-// An entry's name in the ANSI code page: its own, or else its short name,
-// as a drop hands such a file on; nothing when it has neither.
-std::optional<std::string> AnsiName(const WIN32_FIND_DATAW& entry) {
-    if (std::optional<std::string> own = Narrowed(entry.cFileName)) return own;
-    if (entry.cAlternateFileName[0]) return Narrowed(entry.cAlternateFileName);
-    return std::nullopt;
-}
-
 // Level by level, so that what lies nearest is found first should the bound
 // cut the look short. Only the worker's own strings are touched here. The
 // wide calls: the ANSI ones hand over a name outside the code page as "?"
 // or as a look-alike, which finds nothing or another file.
 void Walk(Look& look) {
-    const std::wstring name = Widened(look.name);
+    const std::wstring name = Widened(look.name).value_or(std::wstring());
     std::vector<Folder> level;
-    for (const std::string& folder : look.folders) level.push_back({Widened(folder), folder});
+    for (const std::string& folder : look.folders)
+        if (std::optional<std::wstring> wide = Widened(folder)) level.push_back({*wide, folder});
     for (int d = 0; d <= look.depth && !level.empty(); ++d) {
         std::vector<Folder> below;
         for (const Folder& folder : level) {

@@ -115,17 +115,6 @@ bool HandleWaitingMessages(Renderer& renderer) {
     return true;
 }
 
-// Text of a code page in UTF-16; nothing when it is not valid there.
-std::optional<std::wstring> Widened(const std::string& text, UINT codePage) {
-    if (text.empty()) return std::wstring();
-    int length = static_cast<int>(text.size());
-    int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (wide <= 0) return std::nullopt;
-    std::wstring unicode(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, unicode.data(), wide);
-    return unicode;
-}
-
 }  // namespace
 
 Win32Platform::Win32Platform(Renderer& renderer) : renderer_(renderer), dpi_(ReadScreenDpi()) {
@@ -385,9 +374,7 @@ std::string Win32Platform::findFileName(const std::string& pattern) {
     WIN32_FIND_DATAW found;
     FindHandle search(FindFirstFileExW(wide->c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0));
     if (!search) return {};
-    if (std::optional<std::string> own = Narrowed(found.cFileName)) return *own;
-    if (std::optional<std::string> shortName = Narrowed(found.cAlternateFileName)) return *shortName;
-    return MarkedAnsi(found.cFileName);
+    return AnsiName(found).value_or(MarkedAnsi(found.cFileName));
 }
 
 std::optional<RegistryValue> Win32Platform::queryRegistryValue(RegistryRoot root, const std::string& key,
@@ -716,7 +703,7 @@ std::optional<std::string> Win32Platform::openFileDialog(const std::string& filt
                                                          const std::string& pattern) {
     // Asked in UTF-16: the ANSI dialog hands a name outside the code page
     // over with look-alike letters, the path of another file.
-    std::wstring filter = Widened(filterName + '\0' + pattern + '\0', CP_ACP).value_or(std::wstring(L"*.*\0*.*\0"));
+    std::wstring filter = Widened(filterName + '\0' + pattern + '\0', CP_ACP).value_or(std::wstring(L"*.*\0*.*\0", 8));
     wchar_t file[MAX_PATH * 4] = L"";
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -733,13 +720,7 @@ std::optional<std::string> Win32Platform::openFileDialog(const std::string& filt
     static const auto getOpenFileName = reinterpret_cast<OpenFileName>(
         reinterpret_cast<void*>(GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetOpenFileNameW")));
     if (!getOpenFileName || !getOpenFileName(&ofn)) return std::nullopt;
-    if (std::optional<std::string> chosen = WholeAnsiPath(file)) return chosen;
-    MessageBoxA(ofn.hwndOwner,
-                (MarkedAnsi(file) + " cannot be used: its name has letters that this system's code page cannot "
-                                    "hold, and no short name to go by.")
-                    .c_str(),
-                kDeskCaption, MB_OK | MB_ICONEXCLAMATION);
-    return std::nullopt;
+    return AnsiPath(file);
 }
 
 namespace {
