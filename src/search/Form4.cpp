@@ -393,7 +393,7 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
     slots.addOthers(platform, menu.programs);
     Show(Label4, TotalFound(slots.count));
     // Both kinds of what was left out share the line below the total.
-    std::string leftOut = slots.leftOut.empty() ? std::string() : slots.leftOutText();
+    std::string leftOut = slots.leftOutText();
     if (std::string late = StartMenuLeftOutText(menu); !late.empty()) leftOut += (leftOut.empty() ? "" : " ") + late;
     if (!leftOut.empty()) Show(Label5, leftOut);
     return slots;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "platform/Platform.h"
 
@@ -72,13 +73,14 @@ Matcher LibraryMatcher(Platform& platform, const Library& library) {
 }
 
 void SearchSlots::add(const Matcher& matcher, const Library& library, std::string_view line) {
-    if (LostLetters(line)) {
-        bool known = false;
-        matcher.match(line, [&](int) { known = true; });
-        if (known) leftOut.emplace_back(line);
-        return;
-    }
+    // Asked of matched lines alone: nearly every listed line matches nothing.
+    std::optional<bool> lost;
     matcher.match(line, [&](int record) {
+        if (!lost) {
+            lost = LostLetters(line);
+            if (*lost) leftOut.emplace_back(line);
+        }
+        if (*lost) return;
         matched_.emplace(line);
         if (++count > kSlotCount) return;
         paths[count] = std::string(line);
