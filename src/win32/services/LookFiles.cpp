@@ -14,47 +14,11 @@
 
 #include "win32/AnsiText.h"
 #include "win32/Handle.h"
+#include "win32/services/Gathering.h"
 
 namespace quarvel::win32 {
 
 namespace {
-
-// What one look shares between the thread that waits for it and the worker
-// that walks the folders. The waiter may give up first; the worker then
-// stops at its next folder, and the last of the two to let go frees this.
-class Look {
-public:
-    Look(std::vector<std::string> folders, std::string name, int depth)
-        : folders(std::move(folders)), name(std::move(name)), depth(depth),
-          finished(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-        InitializeCriticalSection(&lock_);
-    }
-    ~Look() { DeleteCriticalSection(&lock_); }
-    Look(const Look&) = delete;
-    Look& operator=(const Look&) = delete;
-
-    void add(std::string path) {
-        EnterCriticalSection(&lock_);
-        found_.push_back(std::move(path));
-        LeaveCriticalSection(&lock_);
-    }
-    std::vector<std::string> found() {
-        EnterCriticalSection(&lock_);
-        std::vector<std::string> copy = found_;
-        LeaveCriticalSection(&lock_);
-        return copy;
-    }
-
-    const std::vector<std::string> folders;
-    const std::string name;
-    const int depth;
-    KernelHandle finished;
-    volatile LONG stop = 0;
-
-private:
-    CRITICAL_SECTION lock_;
-    std::vector<std::string> found_;
-};
 
 bool EqualAnyCase(const wchar_t* a, const wchar_t* b) {
     return CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
@@ -80,15 +44,16 @@ struct Folder {
 // cut the look short. Only the worker's own strings are touched here. The
 // wide calls: the ANSI ones hand over a name outside the code page as "?"
 // or as a look-alike, which finds nothing or another file.
-void Walk(Look& look) {
-    const std::wstring name = Widened(look.name).value_or(std::wstring());
+void Walk(const std::vector<std::string>& folders, const std::string& wanted, int depth,
+          Gathering<std::string>& look) {
+    const std::wstring name = Widened(wanted).value_or(std::wstring());
     std::vector<Folder> level;
-    for (const std::string& folder : look.folders)
+    for (const std::string& folder : folders)
         if (std::optional<std::wstring> wide = Widened(folder)) level.push_back({*wide, folder});
-    for (int d = 0; d <= look.depth && !level.empty(); ++d) {
+    for (int d = 0; d <= depth && !level.empty(); ++d) {
         std::vector<Folder> below;
         for (const Folder& folder : level) {
-            if (InterlockedCompareExchange(&look.stop, 0, 0)) return;
+            if (look.stopped()) return;
             bool bare = folder.ansi.empty() || folder.ansi.back() == '\\';
             std::wstring base = bare ? folder.wide : folder.wide + L'\\';
             std::string ansiBase = bare ? folder.ansi : folder.ansi + '\\';
@@ -119,13 +84,6 @@ void Walk(Look& look) {
     }
 }
 
-DWORD WINAPI LookThread(void* parameter) {
-    std::unique_ptr<std::shared_ptr<Look>> look(static_cast<std::shared_ptr<Look>*>(parameter));
-    Walk(**look);
-    SetEvent((*look)->finished.get());
-    return 0;
-}
-
 }  // namespace
 
 FileLook Win32Platform::lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
@@ -134,17 +92,10 @@ FileLook Win32Platform::lookForFiles(const std::vector<std::string>& folders, co
     // gone can hold FindFirstFile for many seconds, and the desk must answer
     // meanwhile and give up when the bound has passed.
     double deadline = now() + boundSeconds;
-    auto look = std::make_shared<Look>(folders, name, depth);
-    if (!look->finished) return {{}, false};
-    auto* shared = new std::shared_ptr<Look>(look);
-    KernelHandle thread(CreateThread(nullptr, 0, LookThread, shared, 0, nullptr));
-    if (!thread) {
-        delete shared;
-        return {{}, false};
-    }
-    bool complete = awaitHandlingMessages(look->finished.get(), deadline);
-    if (!complete) InterlockedExchange(&look->stop, 1);
-    return {look->found(), complete};
+    Gathered<std::string> look = GatherAway<std::string>(
+        [=](Gathering<std::string>& found) { Walk(folders, name, depth, found); },
+        [&](HANDLE finished) { return awaitHandlingMessages(finished, deadline); });
+    return {look.items, look.complete};
 }
 
 std::string Win32Platform::shellFolder(ShellFolder folder) {
