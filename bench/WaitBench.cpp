@@ -52,11 +52,11 @@ bool ScheduledNanoseconds(const std::string& file, long long& total) {
 // first thread, the one that runs the waits.
 constexpr const char* kOwnThread = "Z:\\proc\\self\\schedstat";
 
-struct Clock {
+struct ProcessorClock {
     std::string server;  // the wine server's schedstat, empty when unknown
     bool fine = false;   // nanoseconds from /proc, else the process times
 
-    Clock() {
+    ProcessorClock() {
         long long probe = 0;
         fine = ScheduledNanoseconds(kOwnThread, probe);
         if (const char* pid = std::getenv("QUARVEL_WINESERVER_PID"); fine && pid && *pid)
@@ -76,10 +76,10 @@ struct Measure {
 };
 
 template <typename F>
-Measure Run(quarvel::Platform& platform, const Clock& clock, F&& body) {
-    double wall0 = platform.now(), cpu0 = clock.seconds();
+Measure Run(quarvel::Clock& wall, const ProcessorClock& cpu, F&& body) {
+    double wall0 = wall.now(), cpu0 = cpu.seconds();
     body();
-    return {platform.now() - wall0, clock.seconds() - cpu0};
+    return {wall.now() - wall0, cpu.seconds() - cpu0};
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ int main() {
     GetCurrentDirectoryA(MAX_PATH, dir);
     std::string installDir = std::string(dir) + "\\";
 
-    Clock clock;
+    ProcessorClock clock;
     std::printf("processor time from: %s\n",
                 !clock.fine            ? "the process times (10 ms steps under Wine)"
                 : clock.server.empty() ? "/proc, the waiting thread (the wine server's share left out)"

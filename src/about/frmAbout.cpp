@@ -48,9 +48,9 @@ void RegistryValueText(const RegistryValue& value, std::string& keyVal) {
     }
 }
 
-bool GetKeyValue(Platform& platform, RegistryRoot keyRoot, const std::string& keyName,
-                 const std::string& subKeyRef, std::string& keyVal) {
-    std::optional<RegistryValue> value = platform.queryRegistryValue(keyRoot, keyName, subKeyRef);
+bool GetKeyValue(Registry& registry, RegistryRoot keyRoot, const std::string& keyName, const std::string& subKeyRef,
+                 std::string& keyVal) {
+    std::optional<RegistryValue> value = registry.queryRegistryValue(keyRoot, keyName, subKeyRef);
     if (!value) {
         keyVal.clear();
         return false;
@@ -119,26 +119,27 @@ frmAbout::frmAbout(Desk& desk)
 }
 
 void frmAbout::Load() {
-    centre(desk_.platform.screenWidthTwips(), desk_.platform.screenHeightTwips());
+    centre(desk_.platform.session.screenWidthTwips(), desk_.platform.session.screenHeightTwips());
     setCaption(std::string("About ") + kDeskCaption);
     lblVersion.setCaption(VersionLine());
     lblTitle.setCaption(kDeskCaption);
 }
 
 void frmAbout::StartSysInfo() {
-    Platform& platform = desk_.platform;
+    const Platform& platform = desk_.platform;
     // A path from the registry may hold blanks: it is started quoted.
     auto start = [&](const std::string& program) {
-        if (platform.startProcess('"' + program + '"', ShowCommand::Normal, ProgramInstallDir(platform)) != 0)
-            platform.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
+        if (platform.processes.startProcess('"' + program + '"', ShowCommand::Normal,
+                                            ProgramInstallDir(platform.files)) != 0)
+            platform.dialogs.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
     };
     std::string path;
-    if (GetKeyValue(platform, RegistryRoot::LocalMachine, kMsinfoKey, "PATH", path)) return start(path);
+    if (GetKeyValue(platform.registry, RegistryRoot::LocalMachine, kMsinfoKey, "PATH", path)) return start(path);
     std::string folder;
-    if (GetKeyValue(platform, RegistryRoot::LocalMachine, kMsinfoLocationKey, "MSINFO", folder) &&
-        platform.isOrdinaryFile(folder + "\\MSINFO32.EXE"))
+    if (GetKeyValue(platform.registry, RegistryRoot::LocalMachine, kMsinfoLocationKey, "MSINFO", folder) &&
+        platform.files.isOrdinaryFile(folder + "\\MSINFO32.EXE"))
         return start(folder + "\\MSINFO32.EXE");
-    platform.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
+    platform.dialogs.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
 }
 
 }  // namespace quarvel

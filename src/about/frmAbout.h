@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Registry.h"
 #include "ui/Ui.h"
 
 namespace quarvel {
@@ -36,8 +36,8 @@ private:
 
 // Reads a text value of the registry into `keyVal`; false, with `keyVal`
 // emptied, when the key or the value is not there.
-bool GetKeyValue(Platform& platform, RegistryRoot keyRoot, const std::string& keyName,
-                 const std::string& subKeyRef, std::string& keyVal);
+bool GetKeyValue(Registry& registry, RegistryRoot keyRoot, const std::string& keyName, const std::string& subKeyRef,
+                 std::string& keyVal);
 
 // What GetKeyValue makes of a value's bytes: the terminating zero dropped,
 // a string as it is, a 32-bit number as "&h" and its bytes in hexadecimal

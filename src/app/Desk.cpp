@@ -13,7 +13,7 @@
 
 namespace quarvel {
 
-Desk::Desk(Platform& p, ui::WindowHost& h)
+Desk::Desk(const Platform& p, ui::WindowHost& h)
     : platform(p), host(h), form1(*this), form2(*this), form3(*this), form4(*this), form5(*this), form6(*this),
       form7(*this), form9(*this), about(*this) {
     for (int n = 1; n <= kSlotCount; ++n) {
@@ -63,19 +63,19 @@ Desk::Desk(Platform& p, ui::WindowHost& h)
 
 void Desk::start() {
     for (;;) {
-        DeskClaim claim = platform.claimDesk();
+        DeskClaim claim = platform.session.claimDesk();
         if (claim == DeskClaim::Claimed) break;
         // A desk that is ending may be held up by a box of its own, which only
         // the user can close: the user says whether to go on waiting for it.
-        if (claim == DeskClaim::AnotherRuns || !platform.askYesNo(form1, kStillEndingQuestion, kDeskCaption))
-            return platform.endProgram();
+        if (claim == DeskClaim::AnotherRuns || !platform.dialogs.askYesNo(form1, kStillEndingQuestion, kDeskCaption))
+            return platform.session.endProgram();
     }
     form1.load();
 }
 
 void Desk::sayOnce(const ui::Form& owner, const std::string& text) {
     if (!said_.insert(text).second) return;
-    platform.messageBox(owner, text, kDeskCaption, MessageBoxKind::OkExclamation);
+    platform.dialogs.messageBox(owner, text, kDeskCaption, MessageBoxKind::OkExclamation);
 }
 
 }  // namespace quarvel

@@ -20,7 +20,7 @@ namespace quarvel {
 
 class Desk {
 public:
-    Desk(Platform& platform, ui::WindowHost& host);
+    Desk(const Platform& platform, ui::WindowHost& host);
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
 
@@ -34,7 +34,7 @@ public:
     // every click after it.
     void sayOnce(const ui::Form& owner, const std::string& text);
 
-    Platform& platform;
+    Platform platform;
     ui::WindowHost& host;
     Form1 form1;
     Form2 form2;

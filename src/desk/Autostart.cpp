@@ -1,6 +1,7 @@
 #include "desk/Autostart.h"
 
 #include "desk/Form1.h"
+#include "platform/Platform.h"
 #include "store/DataFiles.h"
 
 namespace quarvel {
@@ -9,12 +10,12 @@ namespace {
 
 enum class Stored { Yes, No, Raised };
 
-Stored Store(Platform& platform, const ui::Form& owner, RegistryRoot root, const std::string& key,
+Stored Store(Registry& registry, Dialogs& dialogs, const ui::Form& owner, RegistryRoot root, const std::string& key,
              const std::string& name, const std::string& data) {
     try {
-        return platform.setRegistryString(root, key, name, data) == 0 ? Stored::Yes : Stored::No;
+        return registry.setRegistryString(root, key, name, data) == 0 ? Stored::Yes : Stored::No;
     } catch (const RaisedError& error) {
-        platform.messageBox(owner, RaisedErrorMessage(error), kDeskCaption, MessageBoxKind::Ok);
+        dialogs.messageBox(owner, RaisedErrorMessage(error), kDeskCaption, MessageBoxKind::Ok);
         return Stored::Raised;
     }
 }
@@ -27,16 +28,16 @@ std::string RaisedErrorMessage(const RaisedError& error) {
     return "ERROR #" + number + " : " + error.description + "\rPlease Exit and try again.";
 }
 
-bool WriteRegString(Platform& platform, const ui::Form& owner, RegistryRoot root, const std::string& key,
-                    const std::string& name, const std::string& data) {
-    return Store(platform, owner, root, key, name, data) == Stored::Yes;
+bool WriteRegString(Registry& registry, Dialogs& dialogs, const ui::Form& owner, RegistryRoot root,
+                    const std::string& key, const std::string& name, const std::string& data) {
+    return Store(registry, dialogs, owner, root, key, name, data) == Stored::Yes;
 }
 
-void WriteAutostart(Platform& platform, const ui::Form& owner) {
+void WriteAutostart(const Platform& platform, const ui::Form& owner) {
     // Quoted: unquoted, "C:\Program Files\Quarvel\quarvel.exe" would have
     // Windows try C:\Program.exe first.
-    std::string data = '"' + ProgramInstallDir(platform) + kProgramFile + '"';
-    Store(platform, owner, RegistryRoot::CurrentUser, kRunKey, kRunValueName, data);
+    std::string data = '"' + ProgramInstallDir(platform.files) + kProgramFile + '"';
+    Store(platform.registry, platform.dialogs, owner, RegistryRoot::CurrentUser, kRunKey, kRunValueName, data);
 }
 
 }  // namespace quarvel

@@ -59,12 +59,12 @@ void Button(ui::CommandButton& b, const char* caption, const char* tooltip,
 
 }  // namespace
 
-bool StartReported(Platform& platform, const ui::Form& owner, const std::string& commandLine, ShowCommand show,
-                   const std::string& workingDirectory, const std::string& shown) {
-    unsigned long error = platform.startProcess(commandLine, show, workingDirectory);
+bool StartReported(Processes& processes, Dialogs& dialogs, const ui::Form& owner, const std::string& commandLine,
+                   ShowCommand show, const std::string& workingDirectory, const std::string& shown) {
+    unsigned long error = processes.startProcess(commandLine, show, workingDirectory);
     if (error == 0) return true;
-    platform.messageBox(owner, "Cannot start " + shown + "\r\n" + platform.describeError(error), kDeskCaption,
-                        MessageBoxKind::OkExclamation);
+    dialogs.messageBox(owner, "Cannot start " + shown + "\r\n" + processes.describeError(error), kDeskCaption,
+                       MessageBoxKind::OkExclamation);
     return false;
 }
 
@@ -233,7 +233,7 @@ int Form1::slotNumberOf(const ui::Control* control) const {
 
 void Form1::DrawSlotIcon(int n, const std::string& path) {
     if (n < 1 || n > kSlotCount) return;
-    slot(n).setPicture(ui::Picture::shellIcon(desk_.platform.shellIcon(path)));
+    slot(n).setPicture(ui::Picture::shellIcon(desk_.platform.shell.shellIcon(path)));
 }
 
 void Form1::ShowMode(const char* word, const char* hint) {
@@ -249,27 +249,27 @@ void Form1::ShowNormalMode() { ShowMode("NORM", ""); }
 void Form1::ShowEditMode() { ShowMode("EDIT", "CLICK ICON TO EDIT"); }
 
 void Form1::Load() {
-    Platform& platform = desk_.platform;
+    const Platform& platform = desk_.platform;
     // Every data file is named from the program's folder: without a name for
     // it the desk could read nothing and save nothing.
-    if (platform.programDirectory().empty()) {
-        platform.messageBox(*this, kUnnamedFolderMessage, kDeskCaption, MessageBoxKind::OkExclamation);
-        return platform.endProgram();
+    if (platform.files.programDirectory().empty()) {
+        platform.dialogs.messageBox(*this, kUnnamedFolderMessage, kDeskCaption, MessageBoxKind::OkExclamation);
+        return platform.session.endProgram();
     }
 
-    std::string installDir = WritePointer(platform);
-    RemoveUnfinishedWrites(platform, installDir);
-    RemoveUnfinishedSearch(platform, installDir);
+    std::string installDir = WritePointer(platform.files);
+    RemoveUnfinishedWrites(platform.files, installDir);
+    RemoveUnfinishedSearch(platform.files, installDir);
 
-    Loaded<CoreSettings> core = ReadCoreSettings(platform, installDir);
+    Loaded<CoreSettings> core = ReadCoreSettings(platform.files, installDir);
     if (core.status == ReadStatus::Missing) {
         // Without its settings file the desk starts as installed; but a desk
         // whose slots are filled has had its first run, and a first run
         // would empty the slot tables.
-        Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
+        Loaded<SlotTable> paths = ReadSlotTable(platform.files, installDir, kPathsFile);
         for (int n = 1; n <= kSlotCount; ++n)
             if (!paths.value[n].empty()) core.value.FirstRunDone = 1;
-        if (!WriteCoreSettings(platform, installDir, core.value))
+        if (!WriteCoreSettings(platform.files, installDir, core.value))
             desk_.sayOnce(*this, CannotSaveMessage(installDir + kCoreFile));
     } else if (!core.writable()) {
         desk_.sayOnce(*this, CannotReadMessage(installDir + kCoreFile));
@@ -286,22 +286,22 @@ void Form1::Load() {
 
     // Shown minimised as designed; Resize sends it to the tray at once.
     show();
-    if (!platform.addTrayIcon(*this)) ShowWithoutTray();
-    if (!platform.registerHotkey(*this)) desk_.sayOnce(*this, kHotkeyTakenMessage);
+    if (!platform.session.addTrayIcon(*this)) ShowWithoutTray();
+    if (!platform.session.registerHotkey(*this)) desk_.sayOnce(*this, kHotkeyTakenMessage);
 
-    ChangeDirectory(platform, installDir);
-    Loaded<SlotState> state = ReadSlotState(platform, installDir);
-    Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
+    ChangeDirectory(platform.files, installDir);
+    Loaded<SlotState> state = ReadSlotState(platform.files, installDir);
+    Loaded<SlotTable> paths = ReadSlotTable(platform.files, installDir, kPathsFile);
     LookUpIcons(paths.value);
     // The hundred windows of the slots and buttons are made once the desk
     // answers: the user's click on the tray icon then only has them painted.
-    platform.later([this] {
+    platform.clock.later([this] {
         prepareWindows();
         windowsMade_ = true;
         MarkIfPrepared();
     });
 
-    Loaded<SlotTable> names = ReadSlotTable(platform, installDir, kNamesFile);
+    Loaded<SlotTable> names = ReadSlotTable(platform.files, installDir, kNamesFile);
     for (int n = 1; n <= kSlotCount; ++n)
         slot(n).setTooltip(names.value[n].empty() ? kEmptyTooltip : names.value[n]);
     for (auto [readable, file] : {std::pair{paths.writable(), kPathsFile}, {names.writable(), kNamesFile}})
@@ -311,7 +311,7 @@ void Form1::Load() {
     state.value.EditMode = 0;
     if (!state.writable())
         desk_.sayOnce(*this, CannotReadMessage(installDir + kSettingsFile));
-    else if (!WriteSlotState(platform, installDir, state.value))
+    else if (!WriteSlotState(platform.files, installDir, state.value))
         desk_.sayOnce(*this, CannotSaveMessage(installDir + kSettingsFile));
     ShowNormalMode();
 }
@@ -331,9 +331,8 @@ void Form1::LookUpIcons(const SlotTable& paths) {
         slots.push_back(n);
     }
     iconsPending_ += static_cast<int>(slots.size());
-    desk_.platform.shellIconsInBackground(std::move(asked), [this, slots](std::size_t i, ShellIcon icon) {
-        IconArrived(slots.at(i), icon);
-    });
+    desk_.platform.shell.shellIconsInBackground(
+        std::move(asked), [this, slots](std::size_t i, ShellIcon icon) { IconArrived(slots.at(i), icon); });
 }
 
 void Form1::IconArrived(int n, ShellIcon icon) {
@@ -351,13 +350,13 @@ void Form1::IconArrived(int n, ShellIcon icon) {
 void Form1::MarkIfPrepared() {
     if (preparedMarked_ || !windowsMade_ || iconsPending_ > 0) return;
     preparedMarked_ = true;
-    desk_.platform.markStartup("prepared");
+    desk_.platform.session.markStartup("prepared");
 }
 
 void Form1::MarkIfFullyDrawn() {
     if (drawnMarked_ || iconsPending_ > 0 || !visible() || windowState() == ui::WindowState::Minimized) return;
     drawnMarked_ = true;
-    desk_.platform.markStartup("drawn");
+    desk_.platform.session.markStartup("drawn");
 }
 
 void Form1::ShowWithoutTray() {
@@ -377,7 +376,7 @@ void Form1::ShowAndPlace() {
     // Placed before it shows: the desk comes up where it belongs, drawn
     // once, and never flashes up where it was. One twip: in effect the very
     // top of the screen.
-    move((desk_.platform.screenWidthTwips() - width()) / 2, 1);
+    move((desk_.platform.session.screenWidthTwips() - width()) / 2, 1);
     show();
     MarkIfFullyDrawn();
 }
@@ -396,7 +395,7 @@ void Form1::TrayNotify(std::uint32_t mouseMessage) {
 }
 
 void Form1::TaskbarCreated() {
-    if (!desk_.platform.addTrayIcon(*this)) ShowWithoutTray();
+    if (!desk_.platform.session.addTrayIcon(*this)) ShowWithoutTray();
 }
 
 }  // namespace quarvel

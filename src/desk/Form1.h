@@ -5,10 +5,13 @@
 #include <memory>
 
 #include "launch/OpenProgram.h"
+#include "platform/Processes.h"
 #include "store/DataFiles.h"
 #include "ui/Ui.h"
 
 namespace quarvel {
+
+class Dialogs;
 
 class Desk;
 
@@ -27,8 +30,8 @@ inline constexpr const char* kUnnamedFolderMessage =
 // Starts a command line in `workingDirectory`; a start that fails is reported
 // in a message, owned by `owner`, that names `shown` (the program or command
 // as the user knows it) and the reason.
-bool StartReported(Platform& platform, const ui::Form& owner, const std::string& commandLine, ShowCommand show,
-                   const std::string& workingDirectory, const std::string& shown);
+bool StartReported(Processes& processes, Dialogs& dialogs, const ui::Form& owner, const std::string& commandLine,
+                   ShowCommand show, const std::string& workingDirectory, const std::string& shown);
 
 class Form1 : public ui::Form {
 public:

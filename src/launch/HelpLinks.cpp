@@ -12,7 +12,8 @@ void OpenHelp(Desk& desk) {
     // By its full name: a bare one would be looked for in whatever folder is
     // current, which is not the install directory when the desk lives on
     // another drive than the one it was started from.
-    OpenDocument(desk.platform, desk.form1, LocateInstallDir(desk.platform) + kHelpFile);
+    OpenDocument(desk.platform.files, desk.platform.shell, desk.form1,
+                 LocateInstallDir(desk.platform.files) + kHelpFile);
 }
 
 }  // namespace quarvel

@@ -7,7 +7,7 @@
 
 namespace quarvel {
 
-bool OpenProgramCase::raise(Platform& platform, char& key) {
+bool OpenProgramCase::raise(CodePages& codePages, char& key) {
     // A two-byte character arrives as its lead byte, then its trail byte;
     // either raised alone would become another character (a trail byte may
     // well look like a small Latin letter).
@@ -15,17 +15,17 @@ bool OpenProgramCase::raise(Platform& platform, char& key) {
         trailNext_ = false;
         return false;
     }
-    if (platform.isLeadByte(key)) {
+    if (codePages.isLeadByte(key)) {
         trailNext_ = true;
         return false;
     }
-    key = platform.upperCase(std::string(1, key))[0];
+    key = codePages.upperCase(std::string(1, key))[0];
     return true;
 }
 
 void OpenProgramKeyPress(Desk& desk, char& key) {
-    Platform& platform = desk.platform;
-    desk.form1.Text1Case.raise(platform, key);
+    const Platform& platform = desk.platform;
+    desk.form1.Text1Case.raise(platform.codePages, key);
     if (key != '\r') return;
     ui::TextBox& box = desk.form1.Text1;
     std::string command = box.text();
@@ -33,27 +33,30 @@ void OpenProgramKeyPress(Desk& desk, char& key) {
     // Running what the user typed is the job: it starts as it stands, from
     // the install directory. A command that fails stays in the box to be
     // put right.
-    if (!StartReported(platform, desk.form1, command, ShowCommand::Normal, LocateInstallDir(platform), command))
+    if (!StartReported(platform.processes, platform.dialogs, desk.form1, command, ShowCommand::Normal,
+                       LocateInstallDir(platform.files), command))
         return;
     box.setText("");
     box.refresh();
 }
 
 void OpenProgramBrowse(Desk& desk) {
-    Platform& platform = desk.platform;
+    const Platform& platform = desk.platform;
     ui::TextBox& box = desk.form1.Text1;
-    std::optional<std::string> chosen = platform.openFileDialog(kExeFilterName, kExeFilterPattern);
+    std::optional<std::string> chosen = platform.dialogs.openFileDialog(kExeFilterName, kExeFilterPattern);
     if (!chosen) return;
     if (LostLetters(*chosen))
-        return platform.messageBox(desk.form1, LostLettersMessage(*chosen), kDeskCaption,
-                                   MessageBoxKind::OkExclamation);
+        return platform.dialogs.messageBox(desk.form1, LostLettersMessage(*chosen), kDeskCaption,
+                                           MessageBoxKind::OkExclamation);
     box.setText(*chosen);
     box.refresh();
     if (chosen->empty()) return;
-    std::string installDir = LocateInstallDir(platform);
-    Voice(platform, installDir, ReadCoreSettings(platform, installDir).value).PlayVoice(clips::kStartingProgram);
-    WaitSeconds(platform, 1.5);
-    if (!StartReported(platform, desk.form1, '"' + *chosen + '"', ShowCommand::Normal, installDir, *chosen)) return;
+    std::string installDir = LocateInstallDir(platform.files);
+    Voice(platform, installDir, ReadCoreSettings(platform.files, installDir).value).PlayVoice(clips::kStartingProgram);
+    WaitSeconds(platform.clock, 1.5);
+    if (!StartReported(platform.processes, platform.dialogs, desk.form1, '"' + *chosen + '"', ShowCommand::Normal,
+                       installDir, *chosen))
+        return;
     box.setText("");
     box.refresh();
 }
@@ -63,11 +66,11 @@ std::string DocumentDirectory(const std::string& filename, const std::string& fo
     return filename.substr(0, filename.size() - found.size());
 }
 
-void OpenDocument(Platform& platform, const ui::Form& frm, const std::string& filename) {
+void OpenDocument(Files& files, Shell& shell, const ui::Form& frm, const std::string& filename) {
     size_t first = filename.find_first_not_of(' ');
     size_t last = filename.find_last_not_of(' ');
     std::string name = first == std::string::npos ? std::string() : filename.substr(first, last - first + 1);
-    platform.shellOpen(frm, name, DocumentDirectory(name, platform.findFileName(name)));
+    shell.shellOpen(frm, name, DocumentDirectory(name, files.findFileName(name)));
 }
 
 }  // namespace quarvel

@@ -6,8 +6,11 @@
 
 namespace quarvel {
 
+class CodePages;
+class Files;
+class Shell;
+
 class Desk;
-class Platform;
 namespace ui {
 class Form;
 }
@@ -19,7 +22,7 @@ class Form;
 class OpenProgramCase {
 public:
     // Raises the key where it is a whole character; true when it was one.
-    bool raise(Platform& platform, char& key);
+    bool raise(CodePages& codePages, char& key);
 
 private:
     bool trailNext_ = false;
@@ -34,7 +37,7 @@ void OpenProgramBrowse(Desk& desk);
 
 // "Open" on a document, from the folder it lies in: nothing is reported,
 // a missing document or one no program takes included.
-void OpenDocument(Platform& platform, const ui::Form& frm, const std::string& filename);
+void OpenDocument(Files& files, Shell& shell, const ui::Form& frm, const std::string& filename);
 
 // The working directory OpenDocument gives the shell: the document's folder
 // with its backslash, empty for a bare name; the whole name when the system

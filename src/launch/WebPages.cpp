@@ -22,13 +22,14 @@ constexpr const char* kUnstorable =
 
 bool IsPageSet(const std::string& address) { return !address.empty() && address != kNotSet; }
 
-std::string WebPageCommand(Platform& platform, const std::string& address) {
-    return '"' + platform.systemDirectory() + '\\' + kOpenerProgram + '"' + kOpenerArguments + address;
+std::string WebPageCommand(Files& files, const std::string& address) {
+    return '"' + files.systemDirectory() + '\\' + kOpenerProgram + '"' + kOpenerArguments + address;
 }
 
-void ShowWebPage(Platform& platform, const ui::Form& owner, const std::string& address) {
-    std::string command = WebPageCommand(platform, address);
-    StartReported(platform, owner, command, ShowCommand::Normal, ProgramInstallDir(platform), command);
+void ShowWebPage(const Platform& platform, const ui::Form& owner, const std::string& address) {
+    std::string command = WebPageCommand(platform.files, address);
+    StartReported(platform.processes, platform.dialogs, owner, command, ShowCommand::Normal,
+                  ProgramInstallDir(platform.files), command);
 }
 
 WebPageDialog::WebPageDialog(Desk& desk, const char* name, const char* caption, const char* saveTooltip,
@@ -58,38 +59,38 @@ WebPageDialog::WebPageDialog(Desk& desk, const char* name, const char* caption, 
 }
 
 void WebPageDialog::Load() {
-    Platform& platform = desk_.platform;
-    centre(platform.screenWidthTwips(), platform.screenHeightTwips());
-    std::string installDir = LocateInstallDir(platform);
-    Text1.setText(ReadCoreSettings(platform, installDir).value.*page_);
+    const Platform& platform = desk_.platform;
+    centre(platform.session.screenWidthTwips(), platform.session.screenHeightTwips());
+    std::string installDir = LocateInstallDir(platform.files);
+    Text1.setText(ReadCoreSettings(platform.files, installDir).value.*page_);
     Text1.refresh();
 }
 
 void WebPageDialog::SaveClick() {
-    Platform& platform = desk_.platform;
-    std::string installDir = LocateInstallDir(platform);
+    const Platform& platform = desk_.platform;
+    std::string installDir = LocateInstallDir(platform.files);
     // Read again now: what the other dialogs saved meanwhile stays.
-    Loaded<CoreSettings> core = ReadCoreSettings(platform, installDir);
+    Loaded<CoreSettings> core = ReadCoreSettings(platform.files, installDir);
     std::string address = Text1.text();
     if (!IsPageSet(address)) {
         Voice(platform, installDir, core.value).PlayError(clips::kNoUrl);
-        platform.messageBox(*this, kNoUrl, kDeskCaption, MessageBoxKind::Ok);
+        platform.dialogs.messageBox(*this, kNoUrl, kDeskCaption, MessageBoxKind::Ok);
         return;
     }
     if (!TextStoresWhole(address)) {
-        platform.messageBox(*this, kUnstorable, kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(*this, kUnstorable, kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     // Written back from a file that failed to read, ecore.dat would lose the user's settings.
     if (!core.writable()) {
-        platform.messageBox(*this, installDir + kCoreFile + " cannot be read; the address was not saved.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(*this, installDir + kCoreFile + " cannot be read; the address was not saved.",
+                                    kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     core.value.*page_ = address;
-    if (!WriteCoreSettings(platform, installDir, core.value)) {
-        platform.messageBox(*this, installDir + kCoreFile + " cannot be written; the address was not saved.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
+    if (!WriteCoreSettings(platform.files, installDir, core.value)) {
+        platform.dialogs.messageBox(*this, installDir + kCoreFile + " cannot be written; the address was not saved.",
+                                    kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     ShowWebPage(platform, *this, address);
@@ -104,9 +105,9 @@ Form9::Form9(Desk& desk)
                     &CoreSettings::WebPageII) {}
 
 void OpenDefaultPage(Desk& desk, WebPageDialog& dialog, PageValue page) {
-    Platform& platform = desk.platform;
-    std::string installDir = LocateInstallDir(platform);
-    std::string address = ReadCoreSettings(platform, installDir).value.*page;
+    const Platform& platform = desk.platform;
+    std::string installDir = LocateInstallDir(platform.files);
+    std::string address = ReadCoreSettings(platform.files, installDir).value.*page;
     if (!IsPageSet(address)) {
         dialog.show();
         return;

@@ -10,6 +10,9 @@
 
 namespace quarvel {
 
+class Files;
+struct Platform;
+
 class Desk;
 
 // The ecore.dat value a page is kept in.
@@ -23,10 +26,10 @@ bool IsPageSet(const std::string& address);
 // nothing in it starts anything else, and no rundll32.exe lying in some
 // other folder runs in its place. A start that fails is reported in a
 // message owned by `owner`.
-void ShowWebPage(Platform& platform, const ui::Form& owner, const std::string& address);
+void ShowWebPage(const Platform& platform, const ui::Form& owner, const std::string& address);
 
 // The command line that opens an address in the default browser.
-std::string WebPageCommand(Platform& platform, const std::string& address);
+std::string WebPageCommand(Files& files, const std::string& address);
 
 class WebPageDialog : public ui::Form {
 public:

@@ -62,12 +62,12 @@ void Show(ui::Label& label, const std::string& text) {
 // current is current again afterwards: the end of the program looks for the
 // pointer file on the current drive, and a click inside the search's waits
 // may end it.
-std::string ProbeDrives(Platform& platform) {
-    std::string before = platform.currentDirectory();
+std::string ProbeDrives(Files& files) {
+    std::string before = files.currentDirectory();
     std::string found;
     for (char d = 'C'; d <= 'M'; ++d)
-        if (platform.setCurrentDirectory(std::string{d, ':', '\\'})) found += d;
-    platform.setCurrentDirectory(before);
+        if (files.setCurrentDirectory(std::string{d, ':', '\\'})) found += d;
+    files.setCurrentDirectory(before);
     return found;
 }
 
@@ -85,18 +85,17 @@ std::string AsDirectory(const std::string& dir) {
     return dir;
 }
 
-void DeleteIfThere(Platform& platform, const std::string& name) {
-    if (platform.isOrdinaryFile(name)) platform.deleteFile(name);
+void DeleteIfThere(Files& files, const std::string& name) {
+    if (files.isOrdinaryFile(name)) files.deleteFile(name);
 }
 
 // Both tables or neither: names of the new search over paths of the old one
 // would put every name on the wrong program.
-bool StoreSlotTables(Platform& platform, const std::string& installDir, const SlotTable& names,
-                     const SlotTable& paths) {
-    Loaded<SlotTable> oldNames = ReadSlotTable(platform, installDir, kNamesFile);
-    if (!WriteSlotTable(platform, installDir, kNamesFile, names)) return false;
-    if (WriteSlotTable(platform, installDir, kPathsFile, paths)) return true;
-    if (oldNames.status == ReadStatus::Ok) WriteSlotTable(platform, installDir, kNamesFile, oldNames.value);
+bool StoreSlotTables(Files& files, const std::string& installDir, const SlotTable& names, const SlotTable& paths) {
+    Loaded<SlotTable> oldNames = ReadSlotTable(files, installDir, kNamesFile);
+    if (!WriteSlotTable(files, installDir, kNamesFile, names)) return false;
+    if (WriteSlotTable(files, installDir, kPathsFile, paths)) return true;
+    if (oldNames.status == ReadStatus::Ok) WriteSlotTable(files, installDir, kNamesFile, oldNames.value);
     return false;
 }
 
@@ -138,24 +137,24 @@ std::string ListingFailedMessage(char drive, const std::string& why) {
            ". The search was stopped. No slot and no setting was changed.";
 }
 
-void RemoveUnfinishedSearch(Platform& platform, const std::string& installDir) {
+void RemoveUnfinishedSearch(Files& files, const std::string& installDir) {
     for (const std::string& dir : {ScanRoot(installDir), installDir}) {
         if (dir.empty()) continue;
-        DeleteIfThere(platform, dir + kBatchFile);
-        DeleteIfThere(platform, dir + kListFile);
+        DeleteIfThere(files, dir + kBatchFile);
+        DeleteIfThere(files, dir + kListFile);
     }
 }
 
 void EnsureSlotTables(Desk& desk, const std::string& installDir) {
     for (const char* file : {kNamesFile, kPathsFile})
-        if (ReadSlotTable(desk.platform, installDir, file).status == ReadStatus::Missing &&
-            !WriteSlotTable(desk.platform, installDir, file, SlotTable{}))
+        if (ReadSlotTable(desk.platform.files, installDir, file).status == ReadStatus::Missing &&
+            !WriteSlotTable(desk.platform.files, installDir, file, SlotTable{}))
             desk.sayOnce(desk.form4, CannotSaveMessage(installDir + file));
 }
 
 void OpenSearch(Desk& desk) {
     // A window not loaded yet does this in its Load.
-    if (desk.form4.loaded()) EnsureSlotTables(desk, WritePointer(desk.platform));
+    if (desk.form4.loaded()) EnsureSlotTables(desk, WritePointer(desk.platform.files));
     desk.form4.show();
 }
 
@@ -199,8 +198,8 @@ Form4::Form4(Desk& desk)
 }
 
 void Form4::Load() {
-    centre(desk_.platform.screenWidthTwips(), desk_.platform.screenHeightTwips());
-    std::string installDir = WritePointer(desk_.platform);
+    centre(desk_.platform.session.screenWidthTwips(), desk_.platform.session.screenHeightTwips());
+    std::string installDir = WritePointer(desk_.platform.files);
     EnsureSlotTables(desk_, installDir);
 }
 
@@ -223,13 +222,13 @@ void Form4::Restore() {
 }
 
 Form4::Listing Form4::ListDrives(const std::string& drives, std::string workDir) {
-    Platform& platform = desk_.platform;
-    std::string installDir = ProgramInstallDir(platform);
+    const Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform.files);
     if (drives.empty())
         return {workDir, {}, "No drive from C: to M: could be read. The search was stopped. No slot and no setting "
                              "was changed."};
     // A list left by a search that was cut short would mix old lines with new.
-    DeleteIfThere(platform, workDir + kListFile);
+    DeleteIfThere(platform.files, workDir + kListFile);
     for (size_t i = 0; i < drives.size(); ++i) {
         char drive = drives[i];
         auto failed = [&](const char* why) { return Listing{workDir, {}, ListingFailedMessage(drive, why)}; };
@@ -237,30 +236,30 @@ Form4::Listing Form4::ListDrives(const std::string& drives, std::string workDir)
         // The interpreter reads a batch file in the OEM code page: the name of
         // an install directory such as "C:\Users\José\..." must reach it in
         // those bytes, or its list goes to a folder that does not exist.
-        auto batch = [&] { return platform.ansiToOem(ListingBatch(drive, workDir + kListFile)); };
+        auto batch = [&] { return platform.codePages.ansiToOem(ListingBatch(drive, workDir + kListFile)); };
         std::optional<std::string> lines = batch();
-        bool written = lines && platform.writeFile(workDir + kBatchFile, *lines);
+        bool written = lines && platform.files.writeFile(workDir + kBatchFile, *lines);
         if (!written && i == 0 && workDir != installDir) {
             workDir = installDir;
-            DeleteIfThere(platform, workDir + kListFile);
+            DeleteIfThere(platform.files, workDir + kListFile);
             lines = batch();
-            written = lines && platform.writeFile(workDir + kBatchFile, *lines);
+            written = lines && platform.files.writeFile(workDir + kBatchFile, *lines);
         }
         if (!lines) return failed("the name of the folder its list goes to cannot be given to the command interpreter");
         if (!written) return failed("its batch file could not be written");
-        WaitSeconds(platform, kPauseAroundListing);
+        WaitSeconds(platform.clock, kPauseAroundListing);
         // The batch of the drive before would list that drive again. The
         // listing starts in the drive's root whatever a click inside the
         // pause made current.
-        BatchRun run = platform.runBatch(workDir + kBatchFile, std::string{drive, ':', '\\'}, kListingBound);
+        BatchRun run = platform.processes.runBatch(workDir + kBatchFile, std::string{drive, ':', '\\'}, kListingBound);
         if (run == BatchRun::NotStarted) return failed("the command interpreter could not be started");
         if (run == BatchRun::Overran) return failed("its listing did not end within ten minutes");
         // The interpreter makes the list before it lists, even for a drive
         // without a program: no list means the listing never ran.
-        if (!platform.isOrdinaryFile(workDir + kListFile)) return failed("its listing made no list");
-        WaitSeconds(platform, kPauseAroundListing);
+        if (!platform.files.isOrdinaryFile(workDir + kListFile)) return failed("its listing made no list");
+        WaitSeconds(platform.clock, kPauseAroundListing);
     }
-    FileRead list = platform.readFile(workDir + kListFile);
+    FileRead list = platform.files.readFile(workDir + kListFile);
     if (list.status != FileRead::Ok) {
         char drive = drives.back();
         return {workDir, {}, ListingFailedMessage(drive, "the list cannot be read")};
@@ -275,22 +274,22 @@ void Form4::BeginSearchClick() {
     std::optional<Library> library = LibraryToMatch();
     if (!library || !ReplacingSlotsAgreed()) return;
     searching_ = true;
-    Platform& platform = desk_.platform;
-    platform.markStartup("search begun");
+    const Platform& platform = desk_.platform;
+    platform.session.markStartup("search begun");
 
     std::string drives = ShowDrivesFound();
     Listing listing = ListDrives(drives, ListingFolder());
-    platform.markStartup("search listed");
+    platform.session.markStartup("search listed");
     if (listing.failure) return StopSearch(listing);
 
     // From here on a step that fails is passed over: the search always ends
     // with the slot tables it could make.
     ResetSettings();
     SearchSlots slots = MatchListing(*library, listing.bytes);
-    platform.markStartup("search matched");
+    platform.session.markStartup("search matched");
     // Messages that came in while the Start menu was read are answered
     // before the clean-up and the tables.
-    platform.later([this, drives, workDir = listing.workDir, slots] {
+    platform.clock.later([this, drives, workDir = listing.workDir, slots] {
         CleanUp(drives, workDir);
         StoreAndEnd(slots);
     });
@@ -299,13 +298,14 @@ void Form4::BeginSearchClick() {
 std::optional<Library> Form4::LibraryToMatch() {
     // The search replaces every slot with what it recognises: without the
     // library it would recognise nothing and empty all 82.
-    Platform& platform = desk_.platform;
-    std::string installDir = ProgramInstallDir(platform);
-    Loaded<Library> loaded = ReadLibrary(platform, installDir);
+    const Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform.files);
+    Loaded<Library> loaded = ReadLibrary(platform.files, installDir);
     if (loaded.status == ReadStatus::Ok) return std::move(loaded.value);
-    platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
-                            " cannot be read; the search was not begun and no slot was changed.",
-                        kDeskCaption, MessageBoxKind::OkExclamation);
+    platform.dialogs.messageBox(*this,
+                                std::string("The Application Library ") + installDir + kLibraryFile +
+                                    " cannot be read; the search was not begun and no slot was changed.",
+                                kDeskCaption, MessageBoxKind::OkExclamation);
     return std::nullopt;
 }
 
@@ -313,9 +313,9 @@ bool Form4::ReplacingSlotsAgreed() {
     // Asked before the listing, not after it: a No then costs the user no
     // wait, and leaves every file as it was. Slots filled by drops, by hand
     // or by moving them would otherwise go without a word.
-    Platform& platform = desk_.platform;
-    std::string installDir = ProgramInstallDir(platform);
-    Loaded<SlotTable> paths = ReadSlotTable(platform, installDir, kPathsFile);
+    const Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform.files);
+    Loaded<SlotTable> paths = ReadSlotTable(platform.files, installDir, kPathsFile);
     std::optional<int> filled;
     if (paths.status != ReadStatus::Failed) {
         filled = 0;
@@ -323,11 +323,11 @@ bool Form4::ReplacingSlotsAgreed() {
             if (!paths.value[n].empty()) ++*filled;
         if (*filled == 0) return true;
     }
-    return platform.askYesNo(*this, ReplaceSlotsQuestion(filled, installDir + kPathsFile), kDeskCaption);
+    return platform.dialogs.askYesNo(*this, ReplaceSlotsQuestion(filled, installDir + kPathsFile), kDeskCaption);
 }
 
 std::string Form4::ShowDrivesFound() {
-    std::string found = ProbeDrives(desk_.platform);
+    std::string found = ProbeDrives(desk_.platform.files);
     Label4.setCaption(DrivesFound() + found);
     Label5.setCaption(kScanningAcross);
     Label4.refresh();
@@ -338,39 +338,39 @@ std::string Form4::ShowDrivesFound() {
 std::string Form4::ListingFolder() {
     // The root of the install drive, or the install directory when the
     // root may not be written (ListDrives moves there).
-    std::string installDir = ProgramInstallDir(desk_.platform);
+    std::string installDir = ProgramInstallDir(desk_.platform.files);
     return HasDriveRoot(installDir) ? ScanRoot(installDir) : installDir;
 }
 
 void Form4::StopSearch(const Listing& listing) {
-    Platform& platform = desk_.platform;
-    DeleteIfThere(platform, listing.workDir + kBatchFile);
-    DeleteIfThere(platform, listing.workDir + kListFile);
+    const Platform& platform = desk_.platform;
+    DeleteIfThere(platform.files, listing.workDir + kBatchFile);
+    DeleteIfThere(platform.files, listing.workDir + kListFile);
     Restore();
     // The slot tables and the settings are as they were: a search that saw
     // only part of the drives would put a few programs, or none, in place
     // of every slot the user has.
-    platform.messageBox(*this, *listing.failure, kDeskCaption, MessageBoxKind::OkExclamation);
+    platform.dialogs.messageBox(*this, *listing.failure, kDeskCaption, MessageBoxKind::OkExclamation);
     searching_ = false;
 }
 
 void Form4::ResetSettings() {
-    Platform& platform = desk_.platform;
-    std::string installDir = ProgramInstallDir(platform);
-    if (!WriteCoreSettings(platform, installDir, CoreSettings::SearchDefaults()))
+    const Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform.files);
+    if (!WriteCoreSettings(platform.files, installDir, CoreSettings::SearchDefaults()))
         desk_.sayOnce(*this, CannotSaveMessage(installDir + kCoreFile));
 }
 
 SearchSlots Form4::MatchListing(const Library& library, const std::string& listingBytes) {
-    Platform& platform = desk_.platform;
+    const Platform& platform = desk_.platform;
     Label5.setCaption("");
     Label3.setCaption(kScanningApps);
     Label5.refresh();
     Label3.refresh();
 
-    std::string listed = ListedText(platform, listingBytes);
+    std::string listed = ListedText(platform.codePages, listingBytes);
     std::vector<std::string_view> lines = ListedLines(listed);
-    Matcher matcher = LibraryMatcher(platform, library);
+    Matcher matcher = LibraryMatcher(platform.codePages, library);
 
     SearchSlots slots;
     double lastPaint = -std::numeric_limits<double>::infinity();
@@ -378,7 +378,7 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
         slots.add(matcher, library, lines[i]);
         double progress = static_cast<double>(i + 1);
         double percent = std::floor(progress * 100 / static_cast<double>(lines.size()));
-        double now = platform.now();
+        double now = platform.clock.now();
         if (i + 1 == lines.size() || now - lastPaint >= kRepaintInterval) {
             lastPaint = now;
             Show(Label4, TotalFound(slots.count));
@@ -388,9 +388,9 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
     }
     // The programs the library does not know, the Start menu may: they take
     // the slots after its matches.
-    platform.markStartup("search start menu");
+    platform.session.markStartup("search start menu");
     StartMenuFound menu = StartMenuPrograms(platform);
-    slots.addOthers(platform, menu.programs);
+    slots.addOthers(platform.codePages, menu.programs);
     Show(Label4, TotalFound(slots.count));
     // Both kinds of what was left out share the line below the total.
     std::string leftOut = slots.leftOutText();
@@ -400,33 +400,34 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
 }
 
 void Form4::CleanUp(const std::string& drives, const std::string& workDir) {
-    Platform& platform = desk_.platform;
-    platform.setCurrentDirectory(AsDirectory(ProgramInstallDir(platform)));
-    DeleteIfThere(platform, workDir + kBatchFile);
-    DeleteIfThere(platform, workDir + kListFile);
-    for (char drive : drives) DeleteIfThere(platform, std::string{drive, ':', '\\'} + kListFile);
-    if (!drives.empty()) DeleteIfThere(platform, std::string{drives.back(), ':', '\\'} + kBatchFile);
+    const Platform& platform = desk_.platform;
+    platform.files.setCurrentDirectory(AsDirectory(ProgramInstallDir(platform.files)));
+    DeleteIfThere(platform.files, workDir + kBatchFile);
+    DeleteIfThere(platform.files, workDir + kListFile);
+    for (char drive : drives) DeleteIfThere(platform.files, std::string{drive, ':', '\\'} + kListFile);
+    if (!drives.empty()) DeleteIfThere(platform.files, std::string{drives.back(), ':', '\\'} + kBatchFile);
 }
 
 void Form4::StoreAndEnd(const SearchSlots& slots) {
-    Platform& platform = desk_.platform;
-    std::string installDir = ProgramInstallDir(platform);
-    bool stored = StoreSlotTables(platform, installDir, slots.names, slots.paths);
-    platform.markStartup("search stored");
+    const Platform& platform = desk_.platform;
+    std::string installDir = ProgramInstallDir(platform.files);
+    bool stored = StoreSlotTables(platform.files, installDir, slots.names, slots.paths);
+    platform.session.markStartup("search stored");
     auto end = [this] {
-        desk_.platform.deleteTrayIcon(desk_.form1);
-        desk_.platform.unregisterHotkey(desk_.form1);
-        desk_.platform.endProgram();
+        desk_.platform.session.deleteTrayIcon(desk_.form1);
+        desk_.platform.session.unregisterHotkey(desk_.form1);
+        desk_.platform.session.endProgram();
     };
     // A start while the box is open is the restart that it asks for: the box
     // has nothing left to wait for, and the new desk should not wait on it.
-    platform.giveUpDesk(end);
+    platform.session.giveUpDesk(end);
     if (stored)
-        platform.messageBox(*this, kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
+        platform.dialogs.messageBox(*this, kRestartMessage, kDeskCaption, MessageBoxKind::Ok);
     else
-        platform.messageBox(*this, std::string("The programs found could not be stored: ") + installDir + kNamesFile +
-                                " or " + kPathsFile + " cannot be written.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(*this,
+                                    std::string("The programs found could not be stored: ") + installDir + kNamesFile +
+                                        " or " + kPathsFile + " cannot be written.",
+                                    kDeskCaption, MessageBoxKind::OkExclamation);
     end();
 }
 

@@ -10,7 +10,7 @@
 #include "ui/Ui.h"
 
 namespace quarvel {
-class Platform;
+class Files;
 }
 
 namespace quarvel {
@@ -87,6 +87,6 @@ std::string ListingFailedMessage(char drive, const std::string& why);
 // Removes the batch and the list that a search cut off by the desk's end
 // left behind, where a search of this desk writes them: the root of the
 // install drive and the install directory.
-void RemoveUnfinishedSearch(Platform& platform, const std::string& installDir);
+void RemoveUnfinishedSearch(Files& files, const std::string& installDir);
 
 }  // namespace quarvel

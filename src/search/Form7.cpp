@@ -69,30 +69,31 @@ Form7::Form7(Desk& desk)
 }
 
 void Form7::Load() {
-    centre(desk_.platform.screenWidthTwips(), desk_.platform.screenHeightTwips());
+    centre(desk_.platform.session.screenWidthTwips(), desk_.platform.session.screenHeightTwips());
     Text1.setText("");
     Text2.setText("");
 }
 
 void Form7::AddClick() {
-    Platform& platform = desk_.platform;
-    std::string installDir = LocateInstallDir(platform);
-    Voice voice(platform, installDir, ReadCoreSettings(platform, installDir).value);
+    const Platform& platform = desk_.platform;
+    std::string installDir = LocateInstallDir(platform.files);
+    Voice voice(platform, installDir, ReadCoreSettings(platform.files, installDir).value);
     auto refuse = [&](ClipPair clips, const std::string& message) {
         voice.PlayError(clips);
-        platform.messageBox(*this, message, kDeskCaption, MessageBoxKind::Ok);
+        platform.dialogs.messageBox(*this, message, kDeskCaption, MessageBoxKind::Ok);
     };
 
     // A box holding only blanks is a path all the same: what the user typed is kept as typed.
     if (Text1.text().empty()) return refuse(clips::kNoProgramPath, kNoPath);
     if (Text2.text().empty()) return refuse(clips::kNoProgramName, kNoName);
 
-    Loaded<Library> library = ReadLibrary(platform, installDir);
+    Loaded<Library> library = ReadLibrary(platform.files, installDir);
     // Written back from a file that failed to read, the library would lose every record.
     if (!library.writable()) {
-        platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
-                                " cannot be read; nothing was added.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(
+            *this,
+            std::string("The Application Library ") + installDir + kLibraryFile + " cannot be read; nothing was added.",
+            kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     if (library.value.full()) return refuse(clips::kLibraryFull, kFull);
@@ -100,13 +101,14 @@ void Form7::AddClick() {
     LibraryRecord& record = library.value[library.value.firstFree()];
     record.tail = Text1.text();
     record.name = Text2.text();
-    if (!WriteLibrary(platform, installDir, library.value)) {
-        platform.messageBox(*this, std::string("The Application Library ") + installDir + kLibraryFile +
-                                " cannot be written; nothing was added.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
+    if (!WriteLibrary(platform.files, installDir, library.value)) {
+        platform.dialogs.messageBox(*this,
+                                    std::string("The Application Library ") + installDir + kLibraryFile +
+                                        " cannot be written; nothing was added.",
+                                    kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
-    platform.messageBox(*this, Text2.text() + kAdded, kDeskCaption, MessageBoxKind::Ok);
+    platform.dialogs.messageBox(*this, Text2.text() + kAdded, kDeskCaption, MessageBoxKind::Ok);
     unload();
 }
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <optional>
 
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
 
 namespace quarvel {
 
@@ -53,8 +53,8 @@ Matcher::Matcher(std::vector<Tail> tails) : tails_(std::move(tails)) {
     }
 }
 
-std::string ListedText(Platform& platform, const std::string& list) {
-    return platform.upperCase(platform.listToAnsi(list));
+std::string ListedText(CodePages& codePages, const std::string& list) {
+    return codePages.upperCase(codePages.listToAnsi(list));
 }
 
 std::vector<std::string_view> ListedLines(std::string_view text) {
@@ -65,10 +65,10 @@ std::vector<std::string_view> ListedLines(std::string_view text) {
     return lines;
 }
 
-Matcher LibraryMatcher(Platform& platform, const Library& library) {
+Matcher LibraryMatcher(CodePages& codePages, const Library& library) {
     std::vector<Matcher::Tail> tails;
     for (int r = 1; r <= kLibraryRecords; ++r)
-        if (!library[r].free()) tails.push_back({r, platform.upperCase(library[r].tail)});
+        if (!library[r].free()) tails.push_back({r, codePages.upperCase(library[r].tail)});
     return Matcher(std::move(tails));
 }
 
@@ -95,9 +95,9 @@ std::string SearchSlots::leftOutText() const {
            std::to_string(leftOut.size() - 1) + " more";
 }
 
-void SearchSlots::addOthers(Platform& platform, const std::vector<SlotProgram>& programs) {
+void SearchSlots::addOthers(CodePages& codePages, const std::vector<SlotProgram>& programs) {
     for (const SlotProgram& p : programs) {
-        if (!matched_.insert(platform.upperCase(p.path)).second) continue;
+        if (!matched_.insert(codePages.upperCase(p.path)).second) continue;
         if (++count > kSlotCount) continue;
         paths[count] = p.path;
         names[count] = p.name;

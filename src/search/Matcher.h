@@ -26,7 +26,7 @@
 
 namespace quarvel {
 
-class Platform;
+class CodePages;
 
 class Matcher {
 public:
@@ -160,11 +160,11 @@ private:
 // The list file as it is matched: the command interpreter writes it in
 // UTF-16 while the data files hold ANSI text, and the comparison ignores
 // case, so it is converted and upper-cased whole.
-std::string ListedText(Platform& platform, const std::string& list);
+std::string ListedText(CodePages& codePages, const std::string& list);
 // One listed path a line, as views into the converted text.
 std::vector<std::string_view> ListedLines(std::string_view text);
 // The used records' tails, upper-cased the same way as the list.
-Matcher LibraryMatcher(Platform& platform, const Library& library);
+Matcher LibraryMatcher(CodePages& codePages, const Library& library);
 
 // What a search has found so far: the i-th match takes slot i while slots
 // last; the count goes on past them.
@@ -178,7 +178,7 @@ struct SearchSlots {
     void add(const Matcher& matcher, const Library& library, std::string_view line);
     // After the library's matches: the programs it did not match, each
     // counted and filed in turn under its own name.
-    void addOthers(Platform& platform, const std::vector<SlotProgram>& programs);
+    void addOthers(CodePages& codePages, const std::vector<SlotProgram>& programs);
 
     // What the search window says of `leftOut`; empty when nothing was left out.
     std::string leftOutText() const;

@@ -43,22 +43,22 @@ bool Matches(std::string_view pattern, std::string_view text) {
 
 }  // namespace
 
-bool LeftOutOfSearch(Platform& platform, const std::string& name) {
-    std::string upper = platform.upperCase(name);
+bool LeftOutOfSearch(CodePages& codePages, const std::string& name) {
+    std::string upper = codePages.upperCase(name);
     return std::any_of(std::begin(kLeftOut), std::end(kLeftOut), [&](const char* p) { return Matches(p, upper); });
 }
 
-StartMenuFound StartMenuPrograms(Platform& platform) {
+StartMenuFound StartMenuPrograms(const Platform& platform) {
     std::vector<std::string> menus;
     for (ShellFolder f : {ShellFolder::StartMenu, ShellFolder::CommonStartMenu}) {
-        std::string folder = platform.shellFolder(f);
+        std::string folder = platform.shell.shellFolder(f);
         if (!folder.empty()) menus.push_back(folder);
     }
     if (menus.empty()) return {};
-    FileLook look = platform.lookForFiles(menus, "*.lnk", kStartMenuDepth, kStartMenuLookSeconds);
+    FileLook look = platform.files.lookForFiles(menus, "*.lnk", kStartMenuDepth, kStartMenuLookSeconds);
     // The rules of a shortcut dropped onto a slot (ProgramFor), the reading
     // and the check of the target done on the platform's worker.
-    ShortcutsRead reads = platform.readShortcuts(
+    ShortcutsRead reads = platform.shell.readShortcuts(
         look.found, [](const std::string& target) { return IsProgramName(target) && !LostLetters(target); },
         kStartMenuReadSeconds);
 
@@ -73,9 +73,11 @@ StartMenuFound StartMenuPrograms(Platform& platform) {
             !read.targetIsFile)
             continue;
         SlotProgram program{*read.target, ShortcutName(look.found[i])};
-        if (LeftOutOfSearch(platform, program.name) || LeftOutOfSearch(platform, FileNamePart(program.path)))
+        if (LeftOutOfSearch(platform.codePages, program.name) ||
+            LeftOutOfSearch(platform.codePages, FileNamePart(program.path)))
             continue;
-        found.push_back({platform.upperCase(program.name), platform.upperCase(program.path), std::move(program)});
+        found.push_back({platform.codePages.upperCase(program.name), platform.codePages.upperCase(program.path),
+                         std::move(program)});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.key != b.key) return a.key < b.key;

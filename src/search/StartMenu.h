@@ -9,7 +9,8 @@
 
 namespace quarvel {
 
-class Platform;
+class CodePages;
+struct Platform;
 
 // The look through both Start menus takes no longer than this, and the
 // reading of the shortcuts it found no longer than that: a folder, a
@@ -24,7 +25,7 @@ inline constexpr int kStartMenuDepth = 4;
 // Whether a name (of a file or of a shortcut) is one of the uninstallers,
 // setup programs or help viewers that a search leaves out: patterns in which
 // "*" stands for any text, whatever the case.
-bool LeftOutOfSearch(Platform& platform, const std::string& name);
+bool LeftOutOfSearch(CodePages& codePages, const std::string& name);
 
 // What the Start menus gave, and what a look that ran out of time left out.
 struct StartMenuFound {
@@ -39,7 +40,7 @@ struct StartMenuFound {
 // alphabetical order of their names; of two shortcuts to one program, the
 // first name in that order. The shortcuts are read away from the windows,
 // which answer meanwhile.
-StartMenuFound StartMenuPrograms(Platform& platform);
+StartMenuFound StartMenuPrograms(const Platform& platform);
 
 // What the search window says of a look that ran out of time; empty when
 // nothing was left out.

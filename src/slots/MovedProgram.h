@@ -7,7 +7,8 @@
 
 namespace quarvel {
 
-class Platform;
+struct Platform;
+
 class Library;
 
 // How long the look may take, window messages handled meanwhile.
@@ -23,12 +24,12 @@ std::string FoundElsewhereQuestion(const std::string& name, const std::string& o
 // folder that changed); only when that finds nothing, the paths that end
 // like a library record that ends the old path, under the program folders
 // of the old path's drive. The look takes at most `boundSeconds`.
-std::vector<std::string> MovedProgramCandidates(Platform& platform, const std::string& oldPath,
+std::vector<std::string> MovedProgramCandidates(const Platform& platform, const std::string& oldPath,
                                                 const Library* library, double boundSeconds);
 
 // The one place the program can be, or nothing when no place or more than
 // one was found.
-std::optional<std::string> FindMovedProgram(Platform& platform, const std::string& installDir,
+std::optional<std::string> FindMovedProgram(const Platform& platform, const std::string& installDir,
                                             const std::string& oldPath);
 
 }  // namespace quarvel

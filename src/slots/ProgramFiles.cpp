@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Shell.h"
 #include "store/DataFiles.h"
 
 namespace quarvel {
@@ -41,19 +42,19 @@ std::string LostLettersMessage(const std::string& path) {
     return path + " cannot be used: its name " + kBeyondCodePage + ".";
 }
 
-std::variant<SlotProgram, NotAProgram> ProgramFor(Platform& platform, const std::string& file) {
+std::variant<SlotProgram, NotAProgram> ProgramFor(Files& files, Shell& shell, const std::string& file) {
     if (LostLetters(file)) return NotAProgram{file, std::string("its name ") + kBeyondCodePage};
     if (IsProgramName(file)) {
-        if (!platform.isOrdinaryFile(file)) return NotAProgram{file, "it is not there"};
+        if (!files.isOrdinaryFile(file)) return NotAProgram{file, "it is not there"};
         return SlotProgram{file, FileNamePart(file)};
     }
     if (!IsShortcutName(file)) return NotAProgram{file, "it is neither a program nor a shortcut to one"};
-    std::optional<std::string> target = platform.shortcutTarget(file);
+    std::optional<std::string> target = shell.shortcutTarget(file);
     if (!target) return NotAProgram{file, "it is not a shortcut that can be read"};
     if (target->empty()) return NotAProgram{file, "it leads to no file, such as a web address"};
     if (LostLetters(*target)) return NotAProgram{file, "it leads to " + *target + ", whose name " + kBeyondCodePage};
     if (!IsProgramName(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not a program"};
-    if (!platform.isOrdinaryFile(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not there"};
+    if (!files.isOrdinaryFile(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not there"};
     return SlotProgram{*target, ShortcutName(file)};
 }
 

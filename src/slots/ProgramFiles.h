@@ -9,7 +9,8 @@
 
 namespace quarvel {
 
-class Platform;
+class Files;
+class Shell;
 
 // A program file by its name: ".exe" or ".com", in any case.
 bool IsProgramName(const std::string& path);
@@ -39,6 +40,6 @@ struct NotAProgram {
 // arguments are not kept: a slot holds one path. Anything else (a document,
 // a folder, a shortcut to either or to a web address, a program that is not
 // there) is not a program.
-std::variant<SlotProgram, NotAProgram> ProgramFor(Platform& platform, const std::string& file);
+std::variant<SlotProgram, NotAProgram> ProgramFor(Files& files, Shell& shell, const std::string& file);
 
 }  // namespace quarvel

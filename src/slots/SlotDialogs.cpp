@@ -18,7 +18,7 @@ constexpr ui::Color kRed = 0x000000FF;
 void Caption(ui::Label& l, const char* text) { l.setCaption(text); }
 
 void PlayFor(Desk& desk, const std::string& dir, ClipPair pair) {
-    Voice(desk.platform, dir, ReadCoreSettings(desk.platform, dir).value).PlayVoice(pair);
+    Voice(desk.platform, dir, ReadCoreSettings(desk.platform.files, dir).value).PlayVoice(pair);
 }
 
 }  // namespace
@@ -50,19 +50,19 @@ SlotDialog::SlotDialog(Desk& desk, const char* name, const char* caption)
 }
 
 std::optional<SlotDialog::Current> SlotDialog::ReadCurrent() {
-    std::string dir = LocateInstallDir(desk_.platform);
-    Loaded<SlotState> state = ReadSlotState(desk_.platform, dir);
+    std::string dir = LocateInstallDir(desk_.platform.files);
+    Loaded<SlotState> state = ReadSlotState(desk_.platform.files, dir);
     if (!state.writable()) {
-        ReportUnchanged(desk_.platform, *this, dir + kSettingsFile, "read");
+        ReportUnchanged(desk_.platform.dialogs, *this, dir + kSettingsFile, "read");
         return std::nullopt;
     }
     return Current{dir, state};
 }
 
 std::optional<SlotTable> SlotDialog::ReadTable(const std::string& dir, const char* file) {
-    Loaded<SlotTable> table = ReadSlotTable(desk_.platform, dir, file);
+    Loaded<SlotTable> table = ReadSlotTable(desk_.platform.files, dir, file);
     if (table.writable()) return table.value;
-    ReportUnchanged(desk_.platform, *this, dir + file, "read");
+    ReportUnchanged(desk_.platform.dialogs, *this, dir + file, "read");
     return std::nullopt;
 }
 
@@ -83,18 +83,20 @@ std::optional<SlotDialog::Current> SlotDialog::BrowseIntoSlot() {
     if (!cur || !slot_) return std::nullopt;
     // The open-file dialog waits for the user while the desk goes on: a
     // slot filled or moved meanwhile is not the one the user chose for.
-    std::optional<SlotHeld> read = ReadSlotHeld(desk_.platform, *this, cur->installDir, slot_);
+    std::optional<SlotHeld> read =
+        ReadSlotHeld(desk_.platform.files, desk_.platform.dialogs, *this, cur->installDir, slot_);
     if (!read) return std::nullopt;
-    std::optional<std::string> chosen = desk_.platform.openFileDialog(kExeFilterName, kExeFilterPattern);
+    std::optional<std::string> chosen = desk_.platform.dialogs.openFileDialog(kExeFilterName, kExeFilterPattern);
     if (!chosen || chosen->empty()) return std::nullopt;
     if (LostLetters(*chosen)) {
-        desk_.platform.messageBox(*this, LostLettersMessage(*chosen), kDeskCaption, MessageBoxKind::OkExclamation);
+        desk_.platform.dialogs.messageBox(*this, LostLettersMessage(*chosen), kDeskCaption,
+                                          MessageBoxKind::OkExclamation);
         return std::nullopt;
     }
     // Stored first, shown after: a slot table that cannot be written leaves
     // the slot as it was, instead of showing an icon that is not kept.
-    if (StoreSlotLine(desk_.platform, *this, cur->installDir, kPathsFile, slot_, *chosen, read) !=
-        StoreOutcome::Stored)
+    if (StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, cur->installDir, kPathsFile, slot_, *chosen,
+                      read) != StoreOutcome::Stored)
         return std::nullopt;
     browsed_ = Browsed{slot_, {*chosen, read->name}};
     Text2.setText(*chosen);
@@ -112,7 +114,7 @@ void SlotDialog::SlotChanged(int slot, const std::string& path, const std::strin
 }
 
 void SlotDialog::CentreOnScreen() {
-    centre(desk_.platform.screenWidthTwips(), desk_.platform.screenHeightTwips());
+    centre(desk_.platform.session.screenWidthTwips(), desk_.platform.session.screenHeightTwips());
 }
 
 Form2::Form2(Desk& desk)
@@ -142,7 +144,7 @@ void Form2::openFor(int slot) {
 void Form2::Load() {
     browsed_.reset();
     CentreOnScreen();
-    std::string dir = LocateInstallDir(desk_.platform);
+    std::string dir = LocateInstallDir(desk_.platform.files);
     PlayFor(desk_, dir, clips::kAddingIcon);
     ShowSlot(dir);
 }
@@ -151,8 +153,9 @@ void Form2::BrowseClick() { BrowseIntoSlot(); }
 
 void Form2::CloseClick() {
     if (slot_) {
-        std::string dir = LocateInstallDir(desk_.platform);
-        if (std::optional<SlotHeld> held = ReadSlotHeld(desk_.platform, *this, dir, slot_)) {
+        std::string dir = LocateInstallDir(desk_.platform.files);
+        if (std::optional<SlotHeld> held =
+                ReadSlotHeld(desk_.platform.files, desk_.platform.dialogs, *this, dir, slot_)) {
             // Close names the slot after the program this dialog's Browse put
             // into it, while the slot still holds just that. A program that
             // came from elsewhere (a drop, a move) keeps the name it came with.
@@ -160,7 +163,8 @@ void Form2::CloseClick() {
             std::string name = browsed ? FileNamePart(held->path) : held->name;
             Text3.setText(name);
             Text3.refresh();
-            if (StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, name, held) == StoreOutcome::Stored) {
+            if (StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, dir, kNamesFile, slot_, name,
+                              held) == StoreOutcome::Stored) {
                 if (!name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
                 desk_.form1.slot(slot_).setTooltip(name);
             }
@@ -186,7 +190,7 @@ void Form3::LeaveEditMode(Current& cur) {
     desk_.form1.ShowNormalMode();
     // Read afresh: a slot clicked while the open-file dialog was up is the
     // slot clicked last.
-    if (StoreSlotState(desk_.platform, cur.installDir, std::nullopt, [](SlotState& s) { s.EditMode = 0; }) !=
+    if (StoreSlotState(desk_.platform.files, cur.installDir, std::nullopt, [](SlotState& s) { s.EditMode = 0; }) !=
         StoreOutcome::Stored)
         desk_.sayOnce(*this, CannotSaveMessage(cur.installDir + kSettingsFile));
 }
@@ -194,13 +198,13 @@ void Form3::LeaveEditMode(Current& cur) {
 void Form3::openFor(int slot) {
     bool another = loaded() && slot != slot_;
     slot_ = slot;
-    if (another) ShowSlot(LocateInstallDir(desk_.platform));
+    if (another) ShowSlot(LocateInstallDir(desk_.platform.files));
     show();
 }
 
 void Form3::Load() {
     CentreOnScreen();
-    std::string dir = LocateInstallDir(desk_.platform);
+    std::string dir = LocateInstallDir(desk_.platform.files);
     PlayFor(desk_, dir, clips::kEditingIcon);
     if (std::optional<Current> cur = ReadCurrent()) LeaveEditMode(*cur);
     ShowSlot(dir);
@@ -219,11 +223,13 @@ void Form3::DeleteClick() {
     const std::string& dir = cur->installDir;
     // The path goes first: once it is gone the slot is empty, whatever
     // becomes of its name.
-    if (StoreSlotLine(desk_.platform, *this, dir, kPathsFile, slot_, "", std::nullopt) != StoreOutcome::Stored)
+    if (StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, dir, kPathsFile, slot_, "", std::nullopt) !=
+        StoreOutcome::Stored)
         return;
     desk_.form1.slot(slot_).setPicture(ui::Picture::iconFile(dir + kIconFile));
     Text3.setText("");
-    StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text(), std::nullopt);
+    StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, dir, kNamesFile, slot_, Text3.text(),
+                  std::nullopt);
     desk_.form1.slot(slot_).setTooltip(kEmptyTooltip);
     Text2.setText("");
     Text2.refresh();
@@ -236,16 +242,16 @@ void Form3::CloseClick() {
     const std::string& dir = cur->installDir;
     if (slot_) {
         std::optional<SlotTable> paths = ReadTable(dir, kPathsFile);
-        if (paths && StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text(), std::nullopt) ==
-                         StoreOutcome::Stored) {
+        if (paths && StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, dir, kNamesFile, slot_,
+                                   Text3.text(), std::nullopt) == StoreOutcome::Stored) {
             LeaveEditMode(*cur);
             const std::string& path = (*paths)[slot_];
             if (path.empty() || Text3.text().empty()) {
                 Text3.setText(FileNamePart(path));
                 Text3.refresh();
             }
-            if (StoreSlotLine(desk_.platform, *this, dir, kNamesFile, slot_, Text3.text(), std::nullopt) ==
-                StoreOutcome::Stored)
+            if (StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, dir, kNamesFile, slot_, Text3.text(),
+                              std::nullopt) == StoreOutcome::Stored)
                 desk_.form1.slot(slot_).setTooltip(Text3.text());
         }
     } else {

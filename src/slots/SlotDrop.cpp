@@ -40,24 +40,24 @@ std::string NoEmptySlotMessage(int from, const std::vector<SlotProgram>& left) {
 
 void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
     if (slot < 1 || slot > kSlotCount || files.empty()) return;
-    Platform& platform = desk.platform;
+    const Platform& platform = desk.platform;
     std::vector<SlotProgram> programs;
     std::vector<NotAProgram> refused;
     for (const std::string& file : files) {
-        auto what = ProgramFor(platform, file);
+        auto what = ProgramFor(platform.files, platform.shell, file);
         if (auto* program = std::get_if<SlotProgram>(&what))
             programs.push_back(*program);
         else
             refused.push_back(std::get<NotAProgram>(what));
     }
     if (!refused.empty())
-        platform.messageBox(desk.form1, NotTakenMessage(refused), kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(desk.form1, NotTakenMessage(refused), kDeskCaption, MessageBoxKind::OkExclamation);
     if (programs.empty()) return;
 
-    std::string dir = LocateInstallDir(platform);
-    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
-    if (!paths.writable()) return ReportUnchanged(platform, desk.form1, dir + kPathsFile, "read");
-    SlotTable names = ReadSlotTable(platform, dir, kNamesFile).value;
+    std::string dir = LocateInstallDir(platform.files);
+    Loaded<SlotTable> paths = ReadSlotTable(platform.files, dir, kPathsFile);
+    if (!paths.writable()) return ReportUnchanged(platform.dialogs, desk.form1, dir + kPathsFile, "read");
+    SlotTable names = ReadSlotTable(platform.files, dir, kNamesFile).value;
     std::vector<SlotChange> changes;
     std::vector<SlotProgram> left;
     if (programs.size() == 1) {
@@ -66,7 +66,7 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
         // drops going on: Yes replaces only the program it named.
         if (!read.path.empty()) {
             std::string question = ReplaceQuestion(ShownName(read.name, read.path), programs[0].name);
-            if (!platform.askYesNo(desk.form1, question, kDeskCaption)) return;
+            if (!platform.dialogs.askYesNo(desk.form1, question, kDeskCaption)) return;
         }
         changes.push_back({slot, programs[0].path, programs[0].name, read});
     } else {
@@ -80,30 +80,31 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
     }
     desk.form1.SlotUsed(slot);
     if (!changes.empty() && StoreSlots(desk, desk.form1, changes) == StoreOutcome::Stored) {
-        Voice(platform, dir, ReadCoreSettings(platform, dir).value).PlayVoice(clips::kIconAdded);
+        Voice(platform, dir, ReadCoreSettings(platform.files, dir).value).PlayVoice(clips::kIconAdded);
     }
     if (!left.empty())
-        platform.messageBox(desk.form1, NoEmptySlotMessage(slot, left), kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(desk.form1, NoEmptySlotMessage(slot, left), kDeskCaption,
+                                    MessageBoxKind::OkExclamation);
 }
 
 bool SlotMayMove(Desk& desk, int slot) {
-    Platform& platform = desk.platform;
-    std::string dir = ProgramInstallDir(platform);
-    Loaded<SlotState> state = ReadSlotState(platform, dir);
+    const Platform& platform = desk.platform;
+    std::string dir = ProgramInstallDir(platform.files);
+    Loaded<SlotState> state = ReadSlotState(platform.files, dir);
     if (!state.writable() || !IsSet(state.value.EditMode)) return false;
-    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
+    Loaded<SlotTable> paths = ReadSlotTable(platform.files, dir, kPathsFile);
     return paths.writable() && !paths.value[slot].empty();
 }
 
 void MoveSlot(Desk& desk, int slot, ui::Control* target) {
     int to = desk.form1.slotNumberOf(target);
     if (to == 0 || to == slot) return;
-    Platform& platform = desk.platform;
-    std::string dir = LocateInstallDir(platform);
-    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
-    Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
-    if (!paths.writable()) return ReportUnchanged(platform, desk.form1, dir + kPathsFile, "read");
-    if (!names.writable()) return ReportUnchanged(platform, desk.form1, dir + kNamesFile, "read");
+    const Platform& platform = desk.platform;
+    std::string dir = LocateInstallDir(platform.files);
+    Loaded<SlotTable> paths = ReadSlotTable(platform.files, dir, kPathsFile);
+    Loaded<SlotTable> names = ReadSlotTable(platform.files, dir, kNamesFile);
+    if (!paths.writable()) return ReportUnchanged(platform.dialogs, desk.form1, dir + kPathsFile, "read");
+    if (!names.writable()) return ReportUnchanged(platform.dialogs, desk.form1, dir + kNamesFile, "read");
     SlotHeld from{paths.value[slot], names.value[slot]}, onto{paths.value[to], names.value[to]};
     StoreSlots(desk, desk.form1, {{slot, onto.path, onto.name, from}, {to, from.path, from.name, onto}});
     desk.form1.SlotUsed(to);

@@ -9,21 +9,21 @@
 namespace quarvel {
 
 void SlotClick(Desk& desk, int n) {
-    Platform& platform = desk.platform;
-    std::string dir = LocateInstallDir(platform);
-    BlinkIcon(desk.form1, platform, dir, 3, 0.1);
+    const Platform& platform = desk.platform;
+    std::string dir = LocateInstallDir(platform.files);
+    BlinkIcon(desk.form1, platform.clock, dir, 3, 0.1);
 
     // Read after the blink: a click that ran inside it may have changed them.
     // A file that cannot be read leaves the click with nothing to go on: the
     // defaults standing in for it would open or start the wrong slot.
-    Loaded<SlotState> state = ReadSlotState(platform, dir);
-    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
-    Loaded<CoreSettings> settings = ReadCoreSettings(platform, dir);
+    Loaded<SlotState> state = ReadSlotState(platform.files, dir);
+    Loaded<SlotTable> paths = ReadSlotTable(platform.files, dir, kPathsFile);
+    Loaded<CoreSettings> settings = ReadCoreSettings(platform.files, dir);
     for (auto [readable, file] : {std::pair{state.writable(), kSettingsFile}, {paths.writable(), kPathsFile},
                                   {settings.writable(), kCoreFile}}) {
         if (readable) continue;
-        platform.messageBox(desk.form1, dir + file + " cannot be read; the slot was not opened.", kDeskCaption,
-                            MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(desk.form1, dir + file + " cannot be read; the slot was not opened.", kDeskCaption,
+                                    MessageBoxKind::OkExclamation);
         return;
     }
     std::string path = paths.value[n];
@@ -31,20 +31,20 @@ void SlotClick(Desk& desk, int n) {
     const CoreSettings& core = settings.value;
     Voice voice(platform, dir, core);
 
-    if (!path.empty() && !platform.isOrdinaryFile(path)) {
+    if (!path.empty() && !platform.files.isOrdinaryFile(path)) {
         // What the slot holds before the clip, the look and the question,
         // all of which let other clicks, drops and moves run: the found path
         // goes only into the slot the user was asked about.
-        SlotHeld read{path, ReadSlotTable(platform, dir, kNamesFile).value[n]};
+        SlotHeld read{path, ReadSlotTable(platform.files, dir, kNamesFile).value[n]};
         voice.PlayError(clips::kProgramGone);
         std::optional<std::string> found = FindMovedProgram(platform, dir, path);
         if (found) {
             std::string name = read.name.empty() ? FileNamePart(path) : read.name;
-            if (!platform.askYesNo(desk.form1, FoundElsewhereQuestion(name, path, *found), kDeskCaption))
+            if (!platform.dialogs.askYesNo(desk.form1, FoundElsewhereQuestion(name, path, *found), kDeskCaption))
                 found.reset();
         }
         if (!found) {
-            platform.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
+            platform.dialogs.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
             return;
         }
         // The slot keeps its name; the click goes on as if the program had
@@ -56,7 +56,7 @@ void SlotClick(Desk& desk, int n) {
     // The click went by the mode it read; one switched inside its waits is
     // the user's newer word, and the click then leaves the file and ends.
     bool leaveEditMode = IsSet(state.value.EditMode) && path.empty();
-    StoreOutcome recorded = StoreSlotState(platform, dir, state.value.EditMode, [&](SlotState& now) {
+    StoreOutcome recorded = StoreSlotState(platform.files, dir, state.value.EditMode, [&](SlotState& now) {
         now.CurrentSlot = n;
         if (leaveEditMode) now.EditMode = 0;
         now.Spare6 = core.CrashSound;
@@ -78,7 +78,7 @@ void SlotClick(Desk& desk, int n) {
     }
 
     voice.PlayVoice(clips::kStartingProgram);
-    WaitSeconds(platform, 1.5);
+    WaitSeconds(platform.clock, 1.5);
     // The program's folder is its working folder, handed to the new process
     // alone: were it made the desk's own current directory, a notepad.exe or
     // rundll32.exe lying in it would be found before the system's by every
@@ -87,19 +87,20 @@ void SlotClick(Desk& desk, int n) {
     std::string folder = FolderPart(path);
     if (folder.size() == 2) folder += '\\';  // "C:" alone would name C's current directory
     // Quoted, so that "C:\Program Files\A\a.exe" cannot start C:\Program.exe.
-    StartReported(platform, desk.form1, '"' + path + '"', ShowCommand::Normal, folder.empty() ? dir : folder, path);
+    StartReported(platform.processes, platform.dialogs, desk.form1, '"' + path + '"', ShowCommand::Normal,
+                  folder.empty() ? dir : folder, path);
 }
 
 void EditModeClick(Desk& desk) {
-    Platform& platform = desk.platform;
-    std::string dir = WritePointer(platform);
-    Loaded<SlotState> state = ReadSlotState(platform, dir);
+    const Platform& platform = desk.platform;
+    std::string dir = WritePointer(platform.files);
+    Loaded<SlotState> state = ReadSlotState(platform.files, dir);
     state.value.EditMode = 1;
     // The next slot click learns of edit mode from the file alone: a desk
     // that cannot record it stays in normal mode rather than show a mode
     // its clicks would not follow.
     if (!state.writable()) return desk.sayOnce(desk.form1, CannotReadMessage(dir + kSettingsFile));
-    if (!WriteSlotState(platform, dir, state.value))
+    if (!WriteSlotState(platform.files, dir, state.value))
         return desk.sayOnce(desk.form1, CannotSaveMessage(dir + kSettingsFile));
     desk.form1.ShowEditMode();
 }

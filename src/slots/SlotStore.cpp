@@ -6,9 +6,9 @@
 
 namespace quarvel {
 
-void ReportUnchanged(Platform& platform, const ui::Form& owner, const std::string& path, const char* what) {
-    platform.messageBox(owner, path + " cannot be " + what + "; the slot was not changed.", kDeskCaption,
-                        MessageBoxKind::OkExclamation);
+void ReportUnchanged(Dialogs& dialogs, const ui::Form& owner, const std::string& path, const char* what) {
+    dialogs.messageBox(owner, path + " cannot be " + what + "; the slot was not changed.", kDeskCaption,
+                       MessageBoxKind::OkExclamation);
 }
 
 namespace {
@@ -19,15 +19,15 @@ struct Tables {
     SlotTable paths, names;
 };
 
-std::optional<Tables> ReadTables(Platform& platform, const ui::Form& owner, const std::string& dir) {
-    Loaded<SlotTable> names = ReadSlotTable(platform, dir, kNamesFile);
+std::optional<Tables> ReadTables(Files& files, Dialogs& dialogs, const ui::Form& owner, const std::string& dir) {
+    Loaded<SlotTable> names = ReadSlotTable(files, dir, kNamesFile);
     if (!names.writable()) {
-        ReportUnchanged(platform, owner, dir + kNamesFile, "read");
+        ReportUnchanged(dialogs, owner, dir + kNamesFile, "read");
         return std::nullopt;
     }
-    Loaded<SlotTable> paths = ReadSlotTable(platform, dir, kPathsFile);
+    Loaded<SlotTable> paths = ReadSlotTable(files, dir, kPathsFile);
     if (!paths.writable()) {
-        ReportUnchanged(platform, owner, dir + kPathsFile, "read");
+        ReportUnchanged(dialogs, owner, dir + kPathsFile, "read");
         return std::nullopt;
     }
     return Tables{paths.value, names.value};
@@ -39,31 +39,32 @@ std::string Holds(const std::string& text, const char* nothing) { return text.em
 
 }  // namespace
 
-std::optional<SlotHeld> ReadSlotHeld(Platform& platform, const ui::Form& owner, const std::string& dir, int slot) {
-    std::optional<Tables> tables = ReadTables(platform, owner, dir);
+std::optional<SlotHeld> ReadSlotHeld(Files& files, Dialogs& dialogs, const ui::Form& owner, const std::string& dir,
+                                     int slot) {
+    std::optional<Tables> tables = ReadTables(files, dialogs, owner, dir);
     if (!tables) return std::nullopt;
     return Held(*tables, slot);
 }
 
-StoreOutcome StoreSlotLine(Platform& platform, const ui::Form& owner, const std::string& dir, const char* file,
-                           int slot, const std::string& text, const std::optional<SlotHeld>& read) {
+StoreOutcome StoreSlotLine(Files& files, Dialogs& dialogs, const ui::Form& owner, const std::string& dir,
+                           const char* file, int slot, const std::string& text, const std::optional<SlotHeld>& read) {
     SlotTable table;
     if (read) {
-        std::optional<Tables> tables = ReadTables(platform, owner, dir);
+        std::optional<Tables> tables = ReadTables(files, dialogs, owner, dir);
         if (!tables) return StoreOutcome::Failed;
         if (Held(*tables, slot) != *read) return StoreOutcome::Superseded;
         table = std::string(file) == kNamesFile ? tables->names : tables->paths;
     } else {
-        Loaded<SlotTable> loaded = ReadSlotTable(platform, dir, file);
+        Loaded<SlotTable> loaded = ReadSlotTable(files, dir, file);
         if (!loaded.writable()) {
-            ReportUnchanged(platform, owner, dir + file, "read");
+            ReportUnchanged(dialogs, owner, dir + file, "read");
             return StoreOutcome::Failed;
         }
         table = loaded.value;
     }
     table[slot] = text;
-    if (WriteSlotTable(platform, dir, file, table)) return StoreOutcome::Stored;
-    ReportUnchanged(platform, owner, dir + file, "written");
+    if (WriteSlotTable(files, dir, file, table)) return StoreOutcome::Stored;
+    ReportUnchanged(dialogs, owner, dir + file, "written");
     return StoreOutcome::Failed;
 }
 
@@ -78,9 +79,9 @@ std::string TablesDisagreeMessage(const std::string& dir, const std::vector<std:
 }
 
 StoreOutcome StoreSlots(Desk& desk, const ui::Form& owner, const std::vector<SlotChange>& changes) {
-    Platform& platform = desk.platform;
-    std::string dir = LocateInstallDir(platform);
-    std::optional<Tables> tables = ReadTables(platform, owner, dir);
+    const Platform& platform = desk.platform;
+    std::string dir = LocateInstallDir(platform.files);
+    std::optional<Tables> tables = ReadTables(platform.files, platform.dialogs, owner, dir);
     if (!tables) return StoreOutcome::Failed;
     std::vector<SlotChange> valid;
     for (const SlotChange& c : changes)
@@ -94,16 +95,16 @@ StoreOutcome StoreSlots(Desk& desk, const ui::Form& owner, const std::vector<Slo
         tables->paths[c.slot] = c.path;
         if (c.name) tables->names[c.slot] = *c.name;
     }
-    if (!WriteSlotTable(platform, dir, kPathsFile, tables->paths)) {
-        ReportUnchanged(platform, owner, dir + kPathsFile, "written");
+    if (!WriteSlotTable(platform.files, dir, kPathsFile, tables->paths)) {
+        ReportUnchanged(platform.dialogs, owner, dir + kPathsFile, "written");
         return StoreOutcome::Failed;
     }
-    bool named = WriteSlotTable(platform, dir, kNamesFile, tables->names);
+    bool named = WriteSlotTable(platform.files, dir, kNamesFile, tables->names);
     // New paths under the old names would start one program under another's
     // name: put back, and only then is the user told, so that nothing
     // clicked while the box is up finds the tables apart.
-    if (!named && WriteSlotTable(platform, dir, kPathsFile, oldPaths)) {
-        ReportUnchanged(platform, owner, dir + kNamesFile, "written");
+    if (!named && WriteSlotTable(platform.files, dir, kPathsFile, oldPaths)) {
+        ReportUnchanged(platform.dialogs, owner, dir + kNamesFile, "written");
         return StoreOutcome::Failed;
     }
     const SlotTable& names = named ? tables->names : oldNames;
@@ -125,17 +126,17 @@ StoreOutcome StoreSlots(Desk& desk, const ui::Form& owner, const std::vector<Slo
     // desk shows just that; the user is told which file holds what.
     std::vector<std::pair<int, SlotHeld>> now;
     for (const SlotChange& c : valid) now.push_back({c.slot, {c.path, names[c.slot]}});
-    platform.messageBox(owner, TablesDisagreeMessage(dir, now), kDeskCaption, MessageBoxKind::OkExclamation);
+    platform.dialogs.messageBox(owner, TablesDisagreeMessage(dir, now), kDeskCaption, MessageBoxKind::OkExclamation);
     return StoreOutcome::Failed;
 }
 
-StoreOutcome StoreSlotState(Platform& platform, const std::string& dir, std::optional<double> editModeRead,
+StoreOutcome StoreSlotState(Files& files, const std::string& dir, std::optional<double> editModeRead,
                             const std::function<void(SlotState&)>& edit) {
-    Loaded<SlotState> state = ReadSlotState(platform, dir);
+    Loaded<SlotState> state = ReadSlotState(files, dir);
     if (!state.writable()) return StoreOutcome::Failed;
     if (editModeRead && IsSet(state.value.EditMode) != IsSet(*editModeRead)) return StoreOutcome::Superseded;
     edit(state.value);
-    return WriteSlotState(platform, dir, state.value) ? StoreOutcome::Stored : StoreOutcome::Failed;
+    return WriteSlotState(files, dir, state.value) ? StoreOutcome::Stored : StoreOutcome::Failed;
 }
 
 }  // namespace quarvel

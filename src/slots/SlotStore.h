@@ -18,15 +18,17 @@
 
 namespace quarvel {
 
+class Dialogs;
+class Files;
+
 class Desk;
-class Platform;
 struct SlotState;
 namespace ui {
 class Form;
 }
 
 // "PATH cannot be read; the slot was not changed.", and the same for written.
-void ReportUnchanged(Platform& platform, const ui::Form& owner, const std::string& path, const char* what);
+void ReportUnchanged(Dialogs& dialogs, const ui::Form& owner, const std::string& path, const char* what);
 
 // What one slot holds: its program's path and its name.
 struct SlotHeld {
@@ -45,14 +47,15 @@ enum class StoreOutcome {
 
 // What slot N holds now; nothing, once reported in a box owned by `owner`,
 // when a table cannot be read.
-std::optional<SlotHeld> ReadSlotHeld(Platform& platform, const ui::Form& owner, const std::string& dir, int slot);
+std::optional<SlotHeld> ReadSlotHeld(Files& files, Dialogs& dialogs, const ui::Form& owner, const std::string& dir,
+                                     int slot);
 
 // Replaces one line of a slot table, read afresh: a table that fails to read
 // is never written, since it would come back with every other slot emptied.
 // With `read`, only while the slot still holds it. Failures are reported in a
 // box owned by `owner`.
-StoreOutcome StoreSlotLine(Platform& platform, const ui::Form& owner, const std::string& dir, const char* file,
-                           int slot, const std::string& text, const std::optional<SlotHeld>& read);
+StoreOutcome StoreSlotLine(Files& files, Dialogs& dialogs, const ui::Form& owner, const std::string& dir,
+                           const char* file, int slot, const std::string& text, const std::optional<SlotHeld>& read);
 
 // A slot's new program and name; no name keeps the one stored. `read` is
 // what the handler found in the slot when it decided on the change.
@@ -80,7 +83,7 @@ std::string TablesDisagreeMessage(const std::string& dir, const std::vector<std:
 // settings.dat read afresh, changed by `edit` and written whole. With
 // `editModeRead`, the EditMode the handler went by before it waited, only
 // while the file still holds that mode. Failed is left to the caller to say.
-StoreOutcome StoreSlotState(Platform& platform, const std::string& dir, std::optional<double> editModeRead,
+StoreOutcome StoreSlotState(Files& files, const std::string& dir, std::optional<double> editModeRead,
                             const std::function<void(SlotState&)>& edit);
 
 }  // namespace quarvel

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "store/Library.h"
 
 namespace quarvel {
@@ -18,8 +18,8 @@ char DriveOf(const std::string& path) {
 }
 
 template <typename T, typename ParseFn>
-Loaded<T> ReadWith(Platform& platform, const std::string& name, T defaults, ParseFn parse) {
-    FileRead r = platform.readFile(name);
+Loaded<T> ReadWith(Files& files, const std::string& name, T defaults, ParseFn parse) {
+    FileRead r = files.readFile(name);
     if (r.status == FileRead::Ok) return {parse(r.bytes), ReadStatus::Ok};
     return {std::move(defaults),
             r.status == FileRead::Missing ? ReadStatus::Missing : ReadStatus::Failed};
@@ -122,66 +122,64 @@ std::string FirstLine(std::string_view bytes) {
     return std::string(bytes.substr(0, bytes.find_first_of("\r\n")));
 }
 
-void ChangeDirectory(Platform& platform, const std::string& dir) {
+void ChangeDirectory(Files& files, const std::string& dir) {
     char drive = DriveOf(dir);
     if (drive == 0) return;
     std::string rest = dir.substr(2);
     if (rest.empty()) return;
     if (rest.size() > 1 && rest.back() == '\\') rest.pop_back();
     std::string target = dir.substr(0, 2) + rest;
-    if (drive == DriveOf(platform.currentDirectory()))
-        platform.setCurrentDirectory(target);
+    if (drive == DriveOf(files.currentDirectory()))
+        files.setCurrentDirectory(target);
     else
-        platform.setDriveDirectory(drive, target);
+        files.setDriveDirectory(drive, target);
 }
 
-std::string ProgramInstallDir(Platform& platform) {
-    std::string dir = platform.programDirectory();
+std::string ProgramInstallDir(Files& files) {
+    std::string dir = files.programDirectory();
     if (dir.empty() || dir.back() != '\\') dir += '\\';
     return dir;
 }
 
-std::string WritePointer(Platform& platform) {
-    std::string installDir = ProgramInstallDir(platform);
+std::string WritePointer(Files& files) {
+    std::string installDir = ProgramInstallDir(files);
     // A root that cannot be written costs nothing: every reader falls back
     // to the program's own directory.
-    platform.writeFile(kPointerFile, installDir + "\r\n");
-    ChangeDirectory(platform, installDir);
+    files.writeFile(kPointerFile, installDir + "\r\n");
+    ChangeDirectory(files, installDir);
     return installDir;
 }
 
-std::string LocateInstallDir(Platform& platform) {
+std::string LocateInstallDir(Files& files) {
     // Every handler runs inside the desk program, whose own directory is the
     // install directory, so the pointer is only ever a copy of it. It is not
     // followed: a missing one (a root the user may not write to) must not stop
     // the desk, and one planted in a root any user may write to must not steer
     // it to somebody else's files.
-    std::string installDir = ProgramInstallDir(platform);
-    ChangeDirectory(platform, installDir);
+    std::string installDir = ProgramInstallDir(files);
+    ChangeDirectory(files, installDir);
     return installDir;
 }
 
-void DeletePointer(Platform& platform) {
-    if (platform.isOrdinaryFile(kPointerFile)) platform.deleteFile(kPointerFile);
+void DeletePointer(Files& files) {
+    if (files.isOrdinaryFile(kPointerFile)) files.deleteFile(kPointerFile);
 }
 
-void RemoveUnfinishedWrites(Platform& platform, const std::string& installDir) {
+void RemoveUnfinishedWrites(Files& files, const std::string& installDir) {
     for (const char* file : {kCoreFile, kSettingsFile, kNamesFile, kPathsFile, kLibraryFile})
-        platform.deleteFile(UnfinishedWriteName(installDir + file));
+        files.deleteFile(UnfinishedWriteName(installDir + file));
 }
 
-Loaded<CoreSettings> ReadCoreSettings(Platform& platform, const std::string& installDir) {
-    return ReadWith(platform, installDir + kCoreFile, CoreSettings::InstallDefaults(),
-                    CoreSettings::Parse);
+Loaded<CoreSettings> ReadCoreSettings(Files& files, const std::string& installDir) {
+    return ReadWith(files, installDir + kCoreFile, CoreSettings::InstallDefaults(), CoreSettings::Parse);
 }
 
-Loaded<SlotState> ReadSlotState(Platform& platform, const std::string& installDir) {
-    return ReadWith(platform, installDir + kSettingsFile, SlotState{}, SlotState::Parse);
+Loaded<SlotState> ReadSlotState(Files& files, const std::string& installDir) {
+    return ReadWith(files, installDir + kSettingsFile, SlotState{}, SlotState::Parse);
 }
 
-Loaded<SlotTable> ReadSlotTable(Platform& platform, const std::string& installDir,
-                                const char* file) {
-    return ReadWith(platform, installDir + file, SlotTable{}, SlotTable::Parse);
+Loaded<SlotTable> ReadSlotTable(Files& files, const std::string& installDir, const char* file) {
+    return ReadWith(files, installDir + file, SlotTable{}, SlotTable::Parse);
 }
 
 std::string CannotReadMessage(const std::string& path) {
@@ -192,18 +190,16 @@ std::string CannotSaveMessage(const std::string& path) {
     return path + " cannot be saved. Quarvel goes on with what it has, but changes to it are not kept.";
 }
 
-bool WriteCoreSettings(Platform& platform, const std::string& installDir,
-                       const CoreSettings& settings) {
-    return platform.writeFile(installDir + kCoreFile, settings.Serialize());
+bool WriteCoreSettings(Files& files, const std::string& installDir, const CoreSettings& settings) {
+    return files.writeFile(installDir + kCoreFile, settings.Serialize());
 }
 
-bool WriteSlotState(Platform& platform, const std::string& installDir, const SlotState& state) {
-    return platform.writeFile(installDir + kSettingsFile, state.Serialize());
+bool WriteSlotState(Files& files, const std::string& installDir, const SlotState& state) {
+    return files.writeFile(installDir + kSettingsFile, state.Serialize());
 }
 
-bool WriteSlotTable(Platform& platform, const std::string& installDir, const char* file,
-                    const SlotTable& table) {
-    return platform.writeFile(installDir + file, table.Serialize());
+bool WriteSlotTable(Files& files, const std::string& installDir, const char* file, const SlotTable& table) {
+    return files.writeFile(installDir + file, table.Serialize());
 }
 
 std::string FileNamePart(const std::string& path) {

@@ -12,7 +12,7 @@
 
 namespace quarvel {
 
-class Platform;
+class Files;
 
 inline constexpr int kSlotCount = 82;
 
@@ -81,25 +81,25 @@ std::string FirstLine(std::string_view bytes);
 // drive it becomes the current directory; on another drive it only becomes
 // that drive's remembered directory, so "\_ap.dat" keeps naming the root of
 // the drive that was current at start-up. A bare drive ("C:") changes nothing.
-void ChangeDirectory(Platform& platform, const std::string& dir);
+void ChangeDirectory(Files& files, const std::string& dir);
 
 // The program's own directory followed by a backslash.
-std::string ProgramInstallDir(Platform& platform);
+std::string ProgramInstallDir(Files& files);
 
 // Writes the pointer file from the running program's directory and makes
 // that directory current. Returns the install directory.
-std::string WritePointer(Platform& platform);
+std::string WritePointer(Files& files);
 
 // Finds the install directory and makes it current, leaving the current drive
 // as it is.
-std::string LocateInstallDir(Platform& platform);
+std::string LocateInstallDir(Files& files);
 
 // Removes the pointer file when it is there.
-void DeletePointer(Platform& platform);
+void DeletePointer(Files& files);
 
 // Removes what writes cut off by a crash or a kill left beside the data
 // files and the library; the files themselves are whole.
-void RemoveUnfinishedWrites(Platform& platform, const std::string& installDir);
+void RemoveUnfinishedWrites(Files& files, const std::string& installDir);
 
 // Whole-file access to the data files of an install directory. A file that
 // is missing reads as the defaults; Status tells the caller whether writing
@@ -113,20 +113,17 @@ struct Loaded {
     bool writable() const { return status != ReadStatus::Failed; }
 };
 
-Loaded<CoreSettings> ReadCoreSettings(Platform& platform, const std::string& installDir);
-Loaded<SlotState> ReadSlotState(Platform& platform, const std::string& installDir);
-Loaded<SlotTable> ReadSlotTable(Platform& platform, const std::string& installDir,
-                                const char* file);
+Loaded<CoreSettings> ReadCoreSettings(Files& files, const std::string& installDir);
+Loaded<SlotState> ReadSlotState(Files& files, const std::string& installDir);
+Loaded<SlotTable> ReadSlotTable(Files& files, const std::string& installDir, const char* file);
 
 // What the user is told of a data file the desk cannot read, or save.
 std::string CannotReadMessage(const std::string& path);
 std::string CannotSaveMessage(const std::string& path);
 
-bool WriteCoreSettings(Platform& platform, const std::string& installDir,
-                       const CoreSettings& settings);
-bool WriteSlotState(Platform& platform, const std::string& installDir, const SlotState& state);
-bool WriteSlotTable(Platform& platform, const std::string& installDir, const char* file,
-                    const SlotTable& table);
+bool WriteCoreSettings(Files& files, const std::string& installDir, const CoreSettings& settings);
+bool WriteSlotState(Files& files, const std::string& installDir, const SlotState& state);
+bool WriteSlotTable(Files& files, const std::string& installDir, const char* file, const SlotTable& table);
 
 // The file-name part of a path: the text after its last backslash, the whole
 // path when it has none.

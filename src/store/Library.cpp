@@ -1,6 +1,6 @@
 #include "store/Library.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 namespace quarvel {
 
@@ -34,14 +34,14 @@ int Library::firstFree() const {
     return 0;
 }
 
-Loaded<Library> ReadLibrary(Platform& platform, const std::string& installDir) {
-    FileRead r = platform.readFile(installDir + kLibraryFile);
+Loaded<Library> ReadLibrary(Files& files, const std::string& installDir) {
+    FileRead r = files.readFile(installDir + kLibraryFile);
     if (r.status == FileRead::Ok) return {Library::Parse(r.bytes), ReadStatus::Ok};
     return {Library{}, r.status == FileRead::Missing ? ReadStatus::Missing : ReadStatus::Failed};
 }
 
-bool WriteLibrary(Platform& platform, const std::string& installDir, const Library& library) {
-    return platform.writeFile(installDir + kLibraryFile, library.Serialize());
+bool WriteLibrary(Files& files, const std::string& installDir, const Library& library) {
+    return files.writeFile(installDir + kLibraryFile, library.Serialize());
 }
 
 }  // namespace quarvel

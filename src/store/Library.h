@@ -40,7 +40,7 @@ private:
     std::array<LibraryRecord, kLibraryRecords> records_{};
 };
 
-Loaded<Library> ReadLibrary(Platform& platform, const std::string& installDir);
-bool WriteLibrary(Platform& platform, const std::string& installDir, const Library& library);
+Loaded<Library> ReadLibrary(Files& files, const std::string& installDir);
+bool WriteLibrary(Files& files, const std::string& installDir, const Library& library);
 
 }  // namespace quarvel

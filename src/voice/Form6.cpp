@@ -67,10 +67,10 @@ Form6::Form6(Desk& desk)
 }
 
 void Form6::Load() {
-    Platform& platform = desk_.platform;
-    centre(platform.screenWidthTwips(), platform.screenHeightTwips());
-    std::string installDir = LocateInstallDir(platform);
-    CoreSettings core = ReadCoreSettings(platform, installDir).value;
+    const Platform& platform = desk_.platform;
+    centre(platform.session.screenWidthTwips(), platform.session.screenHeightTwips());
+    std::string installDir = LocateInstallDir(platform.files);
+    CoreSettings core = ReadCoreSettings(platform.files, installDir).value;
 
     // The designed states first: the window object outlives its window, and
     // a value the file does not decide leaves its control as designed.
@@ -85,22 +85,24 @@ void Form6::Load() {
 }
 
 void Form6::SaveClick() {
-    Platform& platform = desk_.platform;
-    std::string installDir = LocateInstallDir(platform);
+    const Platform& platform = desk_.platform;
+    std::string installDir = LocateInstallDir(platform.files);
     // Read again now: a web page saved while this window was open stays.
-    Loaded<CoreSettings> core = ReadCoreSettings(platform, installDir);
+    Loaded<CoreSettings> core = ReadCoreSettings(platform.files, installDir);
     if (!core.writable()) {
-        platform.messageBox(*this, installDir + kCoreFile + " cannot be read; the sound settings were not saved.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
+        platform.dialogs.messageBox(*this,
+                                    installDir + kCoreFile + " cannot be read; the sound settings were not saved.",
+                                    kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     core.value.FemaleVoice = Option1.value() ? 1 : 0;
     core.value.MaleVoice = Option2.value() ? 1 : 0;
     core.value.VoiceOn = Check2.value() == 1 ? 1 : 0;
     core.value.CrashSound = Check1.value() == 1 ? 1 : 0;
-    if (!WriteCoreSettings(platform, installDir, core.value)) {
-        platform.messageBox(*this, installDir + kCoreFile + " cannot be written; the sound settings were not saved.",
-                            kDeskCaption, MessageBoxKind::OkExclamation);
+    if (!WriteCoreSettings(platform.files, installDir, core.value)) {
+        platform.dialogs.messageBox(*this,
+                                    installDir + kCoreFile + " cannot be written; the sound settings were not saved.",
+                                    kDeskCaption, MessageBoxKind::OkExclamation);
         return;
     }
     unload();

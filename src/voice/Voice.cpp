@@ -5,15 +5,18 @@
 
 namespace quarvel {
 
-void WaitSeconds(Platform& platform, double seconds) {
+void WaitSeconds(Clock& clock, double seconds) {
     // A monotonic deadline: a wait across midnight ends after its delay all the same.
-    platform.handleMessagesUntil(platform.now() + seconds);
+    clock.handleMessagesUntil(clock.now() + seconds);
 }
+
+Voice::Voice(const Platform& platform, std::string installDir, const CoreSettings& settings)
+    : sound_(platform.sound), clock_(platform.clock), installDir_(std::move(installDir)), settings_(settings) {}
 
 void Voice::PlayClip(const char* clip) {
     // By full name, so the clip is found even when the current directory is a
     // program's folder or the install directory lies on another drive.
-    platform_.playSound(installDir_ + clip);
+    sound_.playSound(installDir_ + clip);
 }
 
 void Voice::PlayVoice(ClipPair pair) {
@@ -26,18 +29,17 @@ void Voice::PlayVoice(ClipPair pair) {
 void Voice::PlayError(ClipPair pair) {
     if (IsSet(settings_.VoiceOn) && IsSet(settings_.CrashSound)) {
         PlayClip(clips::kCrash);
-        WaitSeconds(platform_, 2.2);
+        WaitSeconds(clock_, 2.2);
     }
     PlayVoice(pair);
 }
 
-void BlinkIcon(ui::Form& desk, Platform& platform, const std::string& installDir, int rounds,
-               double halfPeriod) {
+void BlinkIcon(ui::Form& desk, Clock& clock, const std::string& installDir, int rounds, double halfPeriod) {
     for (int i = 0; i < rounds; ++i) {
         desk.setIcon(ui::Picture::iconFile(installDir + kBlinkIconFile));
-        WaitSeconds(platform, halfPeriod);
+        WaitSeconds(clock, halfPeriod);
         desk.setIcon(ui::Picture::iconFile(installDir + kIconFile));
-        WaitSeconds(platform, halfPeriod);
+        WaitSeconds(clock, halfPeriod);
     }
 }
 

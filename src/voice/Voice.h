@@ -8,7 +8,9 @@
 
 namespace quarvel {
 
-class Platform;
+class Clock;
+class Sound;
+struct Platform;
 namespace ui {
 class Form;
 }
@@ -48,13 +50,12 @@ inline constexpr const char* kBlinkIconFile = "icone2.ico";
 
 // Waits while every window of the program stays responsive: handlers of
 // other events run to their end inside the wait.
-void WaitSeconds(Platform& platform, double seconds);
+void WaitSeconds(Clock& clock, double seconds);
 
 // The clips of one event, under the voice settings that event read.
 class Voice {
 public:
-    Voice(Platform& platform, std::string installDir, const CoreSettings& settings)
-        : platform_(platform), installDir_(std::move(installDir)), settings_(settings) {}
+    Voice(const Platform& platform, std::string installDir, const CoreSettings& settings);
 
     // Starts a clip from the install directory and returns at once.
     void PlayClip(const char* clip);
@@ -63,14 +64,14 @@ public:
     void PlayError(ClipPair pair);
 
 private:
-    Platform& platform_;
+    Sound& sound_;
+    Clock& clock_;
     std::string installDir_;
     CoreSettings settings_;
 };
 
 // Blinks the window icon of the desk, each picture for the half-period, and
 // ends on the normal icon. The icon files are loaded afresh at every change.
-void BlinkIcon(ui::Form& desk, Platform& platform, const std::string& installDir, int rounds,
-               double halfPeriod);
+void BlinkIcon(ui::Form& desk, Clock& clock, const std::string& installDir, int rounds, double halfPeriod);
 
 }  // namespace quarvel

@@ -37,7 +37,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         quarvel::win32::Renderer renderer;
         quarvel::win32::Win32Platform platform(renderer);
-        quarvel::Desk desk(platform, renderer);
+        quarvel::Desk desk(platform.services(), renderer);
         renderer.setMainForm(desk.form1);
         desk.start();
         platform.announceReady();

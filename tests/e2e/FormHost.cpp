@@ -18,7 +18,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     quarvel::win32::Renderer renderer;
     quarvel::win32::Win32Platform platform(renderer);
-    quarvel::Desk desk(platform, renderer);
+    quarvel::Desk desk(platform.services(), renderer);
     renderer.setMainForm(desk.form7);
     desk.form7.show();
 

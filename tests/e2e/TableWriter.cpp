@@ -19,8 +19,8 @@
 namespace {
 
 // A version as the desk reads it, when it writes back exactly as given.
-bool ReadVersion(quarvel::Platform& platform, const char* file, quarvel::SlotTable& table) {
-    quarvel::FileRead read = platform.readFile(file);
+bool ReadVersion(quarvel::Files& files, const char* file, quarvel::SlotTable& table) {
+    quarvel::FileRead read = files.readFile(file);
     if (read.status != quarvel::FileRead::Ok) return false;
     table = quarvel::SlotTable::Parse(read.bytes);
     return table.Serialize() == read.bytes;

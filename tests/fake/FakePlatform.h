@@ -57,10 +57,20 @@ struct FileLookRecord {
     double bound, at;
 };
 
-class FakePlatform : public Platform {
+class FakePlatform : public Files,
+                     public Processes,
+                     public CodePages,
+                     public Shell,
+                     public Sound,
+                     public Clock,
+                     public Dialogs,
+                     public Registry,
+                     public Session {
 public:
     FakePlatform();
     ~FakePlatform() override;
+    Platform services() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
+    operator Platform() { return services(); }
 
     // --- set-up ---
     // A drive; one without a medium (an empty removable drive) cannot be made current.

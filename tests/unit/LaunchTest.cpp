@@ -154,7 +154,7 @@ TEST_F(Launchers, OpenDocumentWorksFromTheDocumentsFolder) {
     };
     for (const auto& c : cases) {
         os.shellOpens.clear();
-        OpenDocument(os, form1(), c.filename);
+        OpenDocument(os, os, form1(), c.filename);
         ASSERT_EQ(os.shellOpens.size(), 1u);
         EXPECT_EQ(os.shellOpens[0].owner, "Form1");
         EXPECT_EQ(os.shellOpens[0].file, c.file);

@@ -16,7 +16,7 @@ namespace {
 
 // The platform's shortcut and file calls keep no state of their own, so the
 // worker may make them while the windows' thread makes others.
-ShortcutRead ReadOne(Platform& platform, const std::function<bool(const std::string&)>& check,
+ShortcutRead ReadOne(Win32Platform& platform, const std::function<bool(const std::string&)>& check,
                      const std::string& shortcut) {
     ShortcutRead one;
     one.target = platform.shortcutTarget(shortcut);

@@ -11,13 +11,22 @@
 
 namespace quarvel::win32 {
 
-class Win32Platform final : public Platform {
+class Win32Platform final : public Files,
+                            public Processes,
+                            public CodePages,
+                            public Shell,
+                            public Sound,
+                            public Clock,
+                            public Dialogs,
+                            public Registry,
+                            public Session {
 public:
     // The renderer tells which window is the desk, the owner of message boxes.
     explicit Win32Platform(Renderer& renderer);
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
+    Platform services() { return {*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
     FileRead readFile(const std::string& name) override;
     bool writeFile(const std::string& name, const std::string& bytes) override;

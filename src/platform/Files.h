@@ -1,0 +1,64 @@
+#pragma once
+// Files, with Windows drive semantics. Names may be full ("C:\x\y.dat"),
+// rooted on the current drive ("\_ap.dat") or relative to the current
+// directory; the system resolves them as Windows does.
+
+#include <string>
+#include <vector>
+
+namespace quarvel {
+
+struct FileRead {
+    enum Status { Ok, Missing, Failed } status = Missing;
+    std::string bytes;
+};
+
+// The temporary a whole-file write goes through. A write cut off by a crash
+// or a kill leaves it behind, the file itself whole.
+inline std::string UnfinishedWriteName(const std::string& name) { return name + ".new"; }
+
+// What a bounded look for files found: full paths in the order found, and
+// whether every folder was looked through before the bound.
+struct FileLook {
+    std::vector<std::string> found;
+    bool complete = true;
+};
+
+class Files {
+public:
+    virtual ~Files() = default;
+
+    virtual FileRead readFile(const std::string& name) = 0;
+    // Writes the whole file so that readers see either the old or the new
+    // bytes: through a temporary beside it (UnfinishedWriteName), moved over it.
+    virtual bool writeFile(const std::string& name, const std::string& bytes) = 0;
+    // True for an ordinary file: not a folder, not hidden, not a system file.
+    virtual bool isOrdinaryFile(const std::string& name) = 0;
+    virtual bool deleteFile(const std::string& name) = 0;
+    // The directory that holds the running program file, without a trailing
+    // backslash, in the ANSI code page: its short name where its own name
+    // holds letters outside that code page, and empty when it has none.
+    virtual std::string programDirectory() = 0;
+    // The system's own folder ("C:\WINDOWS\system32"), where its tools lie.
+    virtual std::string systemDirectory() = 0;
+    // The current directory of the current drive, as a full path ("C:\x").
+    virtual std::string currentDirectory() = 0;
+    // Makes a directory current and its drive the current drive.
+    virtual bool setCurrentDirectory(const std::string& path) = 0;
+    // Sets the current directory that a drive other than the current one
+    // remembers, leaving the current drive as it is.
+    virtual bool setDriveDirectory(char drive, const std::string& path) = 0;
+    // The name the system's file search returns for a path, wildcards
+    // allowed (the bare file name of the first match), empty when nothing
+    // matches.
+    virtual std::string findFileName(const std::string& pattern) = 0;
+    // Looks in each folder and its subfolders, down to `depth` levels below
+    // it, for ordinary files named `name` (any case) or, for a name "*.ext",
+    // ending in that extension. Folders reached through links are not
+    // entered. Takes at most `boundSeconds` while window messages are
+    // handled, and returns what it found by then.
+    virtual FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                                  double boundSeconds) = 0;
+};
+
+}  // namespace quarvel

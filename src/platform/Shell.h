@@ -1,0 +1,79 @@
+#pragma once
+// The shell: program icons, documents opened by their association,
+// shortcuts and the folders it keeps for programs.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel {
+
+namespace ui {
+class Form;
+}
+
+// A program's icon as the shell shows it: an entry of the system image list,
+// or the system's generic program icon where the list has none for it.
+struct ShellIcon {
+    std::uintptr_t imageList = 0;  // 0: the shell found no icon
+    int index = 0;
+    bool genericProgram = false;
+    bool operator==(const ShellIcon&) const = default;
+};
+
+// One shortcut read away from the windows: its target as shortcutTarget
+// gives it, and whether that target is an ordinary file (asked only of the
+// targets the reader was told to check).
+struct ShortcutRead {
+    std::optional<std::string> target;
+    bool targetIsFile = false;
+};
+
+// What a bounded reading of shortcuts got through: one entry for each of the
+// first shortcuts, in the order given, and whether it read them all.
+struct ShortcutsRead {
+    std::vector<ShortcutRead> read;
+    bool complete = true;
+};
+
+// Folders the shell keeps for programs.
+enum class ShellFolder {
+    UserPrograms,     // the user's own program folder, AppData\Local\Programs
+    StartMenu,        // the user's Start menu programs
+    CommonStartMenu,  // the Start menu programs of all users
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    virtual ShellIcon shellIcon(const std::string& path) = 0;
+    // The shell icons of many files, looked up away from the windows so that
+    // nothing waits for them: each is handed to `deliver`, with its place in
+    // `paths`, on the windows' own thread while messages are handled.
+    virtual void shellIconsInBackground(std::vector<std::string> paths,
+                                        std::function<void(std::size_t, ShellIcon)> deliver) = 0;
+    // "Open" on a document by the program Windows associates with it, from
+    // the directory given; the window owns whatever the shell shows.
+    virtual void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) = 0;
+    // The program file or document a shortcut (.lnk) leads to, as a full
+    // path in the ANSI code page: empty when it leads to no file (a web
+    // address, a shell item); nothing when the file is no shortcut that can
+    // be read. Whether the target exists is not asked.
+    virtual std::optional<std::string> shortcutTarget(const std::string& shortcut) = 0;
+    // The full path of a shell folder, empty when the system has none.
+    virtual std::string shellFolder(ShellFolder folder) = 0;
+    // Reads shortcuts in turn as shortcutTarget does, and asks whether each
+    // target that `check` takes is an ordinary file (`check` is called away
+    // from the windows: a pure test of the name). A shortcut or a target on a
+    // share that has gone can hold a read for the network's time-out: takes
+    // at most `boundSeconds` while window messages are handled, and returns
+    // what was read by then.
+    virtual ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
+                                        std::function<bool(const std::string&)> check, double boundSeconds) = 0;
+};
+
+}  // namespace quarvel
