@@ -17,14 +17,6 @@ char DriveOf(const std::string& path) {
     return 0;
 }
 
-template <typename T, typename ParseFn>
-Loaded<T> ReadWith(Files& files, const std::string& name, T defaults, ParseFn parse) {
-    FileRead r = files.readFile(name);
-    if (r.status == FileRead::Ok) return {parse(r.bytes), ReadStatus::Ok};
-    return {std::move(defaults),
-            r.status == FileRead::Missing ? ReadStatus::Missing : ReadStatus::Failed};
-}
-
 }  // namespace
 
 CoreSettings CoreSettings::SearchDefaults() {
@@ -171,15 +163,15 @@ void RemoveUnfinishedWrites(Files& files, const std::string& installDir) {
 }
 
 Loaded<CoreSettings> ReadCoreSettings(Files& files, const std::string& installDir) {
-    return ReadWith(files, installDir + kCoreFile, CoreSettings::InstallDefaults(), CoreSettings::Parse);
+    return ReadDataFile(files, installDir + kCoreFile, CoreSettings::InstallDefaults(), CoreSettings::Parse);
 }
 
 Loaded<SlotState> ReadSlotState(Files& files, const std::string& installDir) {
-    return ReadWith(files, installDir + kSettingsFile, SlotState{}, SlotState::Parse);
+    return ReadDataFile(files, installDir + kSettingsFile, SlotState{}, SlotState::Parse);
 }
 
 Loaded<SlotTable> ReadSlotTable(Files& files, const std::string& installDir, const char* file) {
-    return ReadWith(files, installDir + file, SlotTable{}, SlotTable::Parse);
+    return ReadDataFile(files, installDir + file, SlotTable{}, SlotTable::Parse);
 }
 
 std::string CannotReadMessage(const std::string& path) {

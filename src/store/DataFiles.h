@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Files.h"
 #include "store/ValueLines.h"
 
 namespace quarvel {
-
-class Files;
 
 inline constexpr int kSlotCount = 82;
 
@@ -112,6 +111,15 @@ struct Loaded {
     ReadStatus status;
     bool writable() const { return status != ReadStatus::Failed; }
 };
+
+// One data file read whole and parsed; a file that is missing, or cannot be
+// read, stands as the defaults.
+template <typename T, typename ParseFn>
+Loaded<T> ReadDataFile(Files& files, const std::string& name, T defaults, ParseFn parse) {
+    FileRead r = files.readFile(name);
+    if (r.status == FileRead::Ok) return {parse(r.bytes), ReadStatus::Ok};
+    return {std::move(defaults), r.status == FileRead::Missing ? ReadStatus::Missing : ReadStatus::Failed};
+}
 
 Loaded<CoreSettings> ReadCoreSettings(Files& files, const std::string& installDir);
 Loaded<SlotState> ReadSlotState(Files& files, const std::string& installDir);

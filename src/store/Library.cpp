@@ -35,9 +35,7 @@ int Library::firstFree() const {
 }
 
 Loaded<Library> ReadLibrary(Files& files, const std::string& installDir) {
-    FileRead r = files.readFile(installDir + kLibraryFile);
-    if (r.status == FileRead::Ok) return {Library::Parse(r.bytes), ReadStatus::Ok};
-    return {Library{}, r.status == FileRead::Missing ? ReadStatus::Missing : ReadStatus::Failed};
+    return ReadDataFile(files, installDir + kLibraryFile, Library{}, Library::Parse);
 }
 
 bool WriteLibrary(Files& files, const std::string& installDir, const Library& library) {
