@@ -65,7 +65,7 @@ bool EndsWith(const std::string& line, const std::string& tail) {
 }
 
 // Every line against every used record, in record order.
-SearchSlots PlainSearch(Platform& os, std::string_view list, const Library& library) {
+SearchSlots PlainSearch(CodePages& os, std::string_view list, const Library& library) {
     std::vector<std::string> tails(kLibraryRecords + 1);
     for (int r = 1; r <= kLibraryRecords; ++r) tails[r] = os.upperCase(library[r].tail);
     SearchSlots slots;
@@ -99,7 +99,7 @@ void TableReadsBack(const SlotTable& stored, const char* file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    Platform& os = Os();
+    CodePages& os = Os();
 
     // The list is UTF-16, NUL bytes and all: only the first NUL parts a
     // library from it, and one that stands first leaves the shipped library.
