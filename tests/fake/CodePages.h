@@ -1,0 +1,30 @@
+#pragma once
+// The code pages of a Western machine: OEM 437, ANSI 1252.
+
+#include <optional>
+#include <string>
+
+#include "Machine.h"
+#include "platform/CodePages.h"
+
+namespace quarvel::fake {
+
+class FakeCodePages : public CodePages {
+public:
+    explicit FakeCodePages(FakeMachine& machine) : machine_(machine) {}
+
+    // The OEM code page is 437 and the ANSI one 1252; upper case is Latin-1's.
+    std::string listToAnsi(const std::string& list) override;
+    std::optional<std::string> ansiToOem(const std::string& text) override;
+    std::string upperCase(const std::string& text) override;
+    bool isLeadByte(char byte) override { return machine_.leadBytes.count(static_cast<unsigned char>(byte)) != 0; }
+
+    static std::string OemToAnsi(const std::string& text);
+    static std::string AnsiToUtf16(const std::string& text);
+    static std::string AnsiToOem(const std::string& text);
+
+private:
+    FakeMachine& machine_;
+};
+
+}  // namespace quarvel::fake

@@ -1,0 +1,117 @@
+#include "Files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace quarvel::fake {
+
+FileRead FakeFiles::readFile(const std::string& name) {
+    std::string full = machine_.resolve(name);
+    if (machine_.unreadable_.count(full)) return {FileRead::Failed, {}};
+    if (!machine_.dirs_.count(full[0])) return {FileRead::Missing, {}};
+    fs::path p = machine_.hostPath(full);
+    if (fs::is_directory(p)) return {FileRead::Failed, {}};
+    if (!fs::is_regular_file(p)) return {FileRead::Missing, {}};
+    std::ifstream in(p, std::ios::binary);
+    return {FileRead::Ok, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+bool FakeFiles::writeFile(const std::string& name, const std::string& bytes) {
+    std::string full = machine_.resolve(name);
+    if (machine_.unwritable_.count(full) || !machine_.dirs_.count(full[0])) return false;
+    if (machine_.writesLeft == 0) return false;
+    if (machine_.writesLeft > 0) --machine_.writesLeft;
+    fs::path p = machine_.hostPath(full);
+    if (!fs::is_directory(p.parent_path()) || fs::is_directory(p)) return false;
+    fs::path tmp = machine_.hostPath(UnfinishedWriteName(full));
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        // A full disk takes the first half of the bytes, then refuses the rest;
+        // the writer gives its temporary back, as the real one does.
+        out << (machine_.diskFull ? bytes.substr(0, bytes.size() / 2) : bytes);
+        if (!out || machine_.diskFull) {
+            out.close();
+            fs::remove(tmp);
+            return false;
+        }
+    }
+    fs::rename(tmp, p);
+    return true;
+}
+
+bool FakeFiles::isOrdinaryFile(const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos) return false;
+    std::string full = machine_.resolve(name);
+    if (!machine_.dirs_.count(full[0]) || machine_.hidden_.count(full)) return false;
+    return fs::is_regular_file(machine_.hostPath(full));
+}
+
+bool FakeFiles::deleteFile(const std::string& name) {
+    std::string full = machine_.resolve(name);
+    if (!machine_.dirs_.count(full[0])) return false;
+    std::error_code ec;
+    return fs::remove(machine_.hostPath(full), ec);
+}
+
+bool FakeFiles::setCurrentDirectory(const std::string& path) {
+    std::string full = machine_.resolve(path);
+    if (!machine_.isDirectory(full)) return false;
+    machine_.drive_ = full[0];
+    machine_.dirs_[machine_.drive_] = full;
+    return true;
+}
+
+bool FakeFiles::setDriveDirectory(char drive, const std::string& path) {
+    drive = FakeMachine::Upper(drive);
+    if (!machine_.dirs_.count(drive)) return false;
+    machine_.dirs_[drive] = machine_.resolve(path);
+    return true;
+}
+
+std::string FakeFiles::findFileName(const std::string& pattern) {
+    if (!isOrdinaryFile(pattern)) return {};
+    return machine_.hostPath(machine_.resolve(pattern)).filename().string();
+}
+
+FileLook FakeFiles::lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                                 double boundSeconds) {
+    machine_.looks.push_back({folders, name, depth, boundSeconds, machine_.now_});
+    double deadline = machine_.now_ + boundSeconds;
+    std::string wanted = codePages_.upperCase(name);
+    bool byExtension = wanted.rfind("*.", 0) == 0;
+    auto matches = [&](const std::string& file) {
+        std::string upper = codePages_.upperCase(file);
+        return byExtension ? upper.size() > wanted.size() - 1 && upper.ends_with(wanted.substr(1)) : upper == wanted;
+    };
+    FileLook look;
+    // Level by level, as the real look goes: nearer folders first.
+    std::vector<std::string> level;
+    for (const std::string& f : folders) level.push_back(machine_.resolve(f));
+    for (int d = 0; d <= depth && !level.empty(); ++d) {
+        std::vector<std::string> below;
+        for (const std::string& folder : level) {
+            if (machine_.now_ >= deadline) {
+                look.complete = false;
+                return look;
+            }
+            machine_.runUntil(std::min(deadline, machine_.now_ + machine_.folderLookSeconds));
+            if (!machine_.isDirectory(folder)) continue;
+            std::vector<std::pair<std::string, bool>> entries = machine_.folderEntries(folder);
+            std::sort(entries.begin(), entries.end());
+            std::string base = folder.back() == '\\' ? folder : folder + "\\";
+            for (const auto& [entry, isDir] : entries) {
+                std::string full = base + entry;
+                if (!isDir && !machine_.hidden_.count(full) && matches(entry)) look.found.push_back(full);
+                if (isDir && !machine_.folderLinks.count(full)) below.push_back(full);
+            }
+        }
+        level = std::move(below);
+    }
+    return look;
+}
+
+}  // namespace quarvel::fake

@@ -1,0 +1,36 @@
+#pragma once
+// Files on the fake machine's drives, resolved as Windows resolves names.
+
+#include <string>
+#include <vector>
+
+#include "CodePages.h"
+#include "Machine.h"
+#include "platform/Files.h"
+
+namespace quarvel::fake {
+
+class FakeFiles : public Files {
+public:
+    explicit FakeFiles(FakeMachine& machine) : machine_(machine), codePages_(machine) {}
+
+    FileRead readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, const std::string& bytes) override;
+    bool isOrdinaryFile(const std::string& name) override;
+    bool deleteFile(const std::string& name) override;
+    std::string programDirectory() override { return machine_.programDir_; }
+    std::string systemDirectory() override { return "C:\\WINDOWS\\system32"; }
+    std::string currentDirectory() override { return machine_.dirs_.at(machine_.drive_); }
+    bool setCurrentDirectory(const std::string& path) override;
+    bool setDriveDirectory(char drive, const std::string& path) override;
+    std::string findFileName(const std::string& pattern) override;
+    FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                          double boundSeconds) override;
+
+private:
+    FakeMachine& machine_;
+    // A look matches names in the ANSI code page's upper case.
+    FakeCodePages codePages_;
+};
+
+}  // namespace quarvel::fake

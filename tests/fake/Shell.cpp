@@ -1,0 +1,63 @@
+#include "Shell.h"
+
+#include <utility>
+
+#include "ui/Ui.h"
+
+namespace quarvel::fake {
+
+ShellIcon FakeShell::shellIcon(const std::string& path) {
+    if (!files_.isOrdinaryFile(path)) return {};
+    return {0x5150, static_cast<int>(std::hash<std::string>{}(machine_.resolve(path)) % 1000) + 1};
+}
+
+void FakeShell::shellIconsInBackground(std::vector<std::string> paths,
+                                       std::function<void(std::size_t, ShellIcon)> deliver) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ShellIcon icon = shellIcon(paths[i]);
+        if (machine_.holdShellIcons)
+            machine_.heldIcons_.push_back([deliver, i, icon] { deliver(i, icon); });
+        else
+            deliver(i, icon);
+    }
+}
+
+void FakeShell::shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) {
+    machine_.shellOpens.push_back({owner.name(), file, directory, files_.currentDirectory()});
+}
+
+std::optional<std::string> FakeShell::shortcutTarget(const std::string& shortcut) {
+    FileRead file = files_.readFile(shortcut);
+    const std::string& mark = FakeMachine::kShortcutMark;
+    if (file.status != FileRead::Ok || file.bytes.rfind(mark, 0) != 0) return std::nullopt;
+    return file.bytes.substr(mark.size());
+}
+
+std::string FakeShell::shellFolder(ShellFolder folder) {
+    auto it = machine_.shellFolders.find(folder);
+    return it == machine_.shellFolders.end() ? std::string() : it->second;
+}
+
+ShortcutsRead FakeShell::readShortcuts(const std::vector<std::string>& shortcuts,
+                                       std::function<bool(const std::string&)> check, double boundSeconds) {
+    machine_.shortcutReadings.push_back({shortcuts.size(), boundSeconds, machine_.now_});
+    double deadline = machine_.now_ + boundSeconds;
+    ShortcutsRead got;
+    for (const std::string& shortcut : shortcuts) {
+        double done = machine_.now_ + machine_.shortcutReadSeconds;
+        if (done > deadline) {
+            machine_.runUntil(deadline);
+            got.complete = false;
+            break;
+        }
+        machine_.runUntil(done);
+        ShortcutRead one;
+        one.target = shortcutTarget(shortcut);
+        if (one.target && !one.target->empty() && check(*one.target))
+            one.targetIsFile = files_.isOrdinaryFile(*one.target);
+        got.read.push_back(std::move(one));
+    }
+    return got;
+}
+
+}  // namespace quarvel::fake
