@@ -20,7 +20,7 @@
 #include "ui/Ui.h"
 #include "voice/Voice.h"
 #include "win32/render/Renderer.h"
-#include "win32/services/Win32Platform.h"
+#include "win32/services/Services.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ Measure Run(quarvel::Clock& wall, const ProcessorClock& cpu, F&& body) {
 
 int main() {
     quarvel::win32::Renderer renderer;
-    quarvel::win32::Win32Platform platform(renderer);
+    quarvel::win32::Win32Services services(renderer);
+    quarvel::Clock& waits = services.platform().clock;
     quarvel::ui::Form form(renderer, "Bench", "Quar-vel", 3000, 2000);
     form.show();
 
@@ -99,16 +100,16 @@ int main() {
                 !clock.fine            ? "the process times (10 ms steps under Wine)"
                 : clock.server.empty() ? "/proc, the waiting thread (the wine server's share left out)"
                                        : "/proc, the waiting thread and the wine server");
-    Measure farewell = Run(platform, clock, [&] {
-        quarvel::BlinkIcon(form, platform, installDir, 5, 0.2);
-        quarvel::WaitSeconds(platform, 1.5);
+    Measure farewell = Run(waits, clock, [&] {
+        quarvel::BlinkIcon(form, waits, installDir, 5, 0.2);
+        quarvel::WaitSeconds(waits, 1.5);
     });
 
     // The reference: the same time spent polling, handling every message
     // between reads of the clock.
-    Measure polling = Run(platform, clock, [&] {
-        double end = platform.now() + farewell.wall;
-        while (platform.now() < end) {
+    Measure polling = Run(waits, clock, [&] {
+        double end = waits.now() + farewell.wall;
+        while (waits.now() < end) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         }

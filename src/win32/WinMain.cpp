@@ -8,8 +8,7 @@
 
 #include "app/Desk.h"
 #include "win32/render/Renderer.h"
-#include "win32/services/StartupMark.h"
-#include "win32/services/Win32Platform.h"
+#include "win32/services/Services.h"
 
 namespace {
 
@@ -36,12 +35,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     try {
         quarvel::win32::Renderer renderer;
-        quarvel::win32::Win32Platform platform(renderer);
-        quarvel::Desk desk(platform.services(), renderer);
+        quarvel::win32::Win32Services services(renderer);
+        quarvel::Desk desk(services.platform(), renderer);
         renderer.setMainForm(desk.form1);
         desk.start();
-        platform.announceReady();
-        quarvel::win32::MarkStartup("ready");
+        services.session().announceReady();
+        services.session().markStartup("ready");
 
         MSG msg{};
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

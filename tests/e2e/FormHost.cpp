@@ -8,7 +8,7 @@
 
 #include "app/Desk.h"
 #include "win32/render/Renderer.h"
-#include "win32/services/Win32Platform.h"
+#include "win32/services/Services.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     SetErrorMode(SEM_FAILCRITICALERRORS);
@@ -17,8 +17,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
     quarvel::win32::Renderer renderer;
-    quarvel::win32::Win32Platform platform(renderer);
-    quarvel::Desk desk(platform.services(), renderer);
+    quarvel::win32::Win32Services services(renderer);
+    quarvel::Desk desk(services.platform(), renderer);
     renderer.setMainForm(desk.form7);
     desk.form7.show();
 

@@ -14,7 +14,7 @@
 
 #include "store/DataFiles.h"
 #include "win32/render/Renderer.h"
-#include "win32/services/Win32Platform.h"
+#include "win32/services/Services.h"
 
 namespace {
 
@@ -31,14 +31,15 @@ bool ReadVersion(quarvel::Files& files, const char* file, quarvel::SlotTable& ta
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (__argc != 4) return 1;
     quarvel::win32::Renderer renderer;
-    quarvel::win32::Win32Platform platform(renderer);
+    quarvel::win32::Win32Services services(renderer);
+    quarvel::Files& files = services.platform().files;
 
     quarvel::SlotTable versions[2];
-    if (!ReadVersion(platform, __argv[1], versions[0]) || !ReadVersion(platform, __argv[2], versions[1])) return 2;
-    const std::string dir = platform.currentDirectory() + "\\";
+    if (!ReadVersion(files, __argv[1], versions[0]) || !ReadVersion(files, __argv[2], versions[1])) return 2;
+    const std::string dir = files.currentDirectory() + "\\";
 
     HANDLE begun = OpenEventA(EVENT_MODIFY_STATE, FALSE, __argv[3]);
     if (!begun || !SetEvent(begun)) return 1;
     for (int n = 1;; n ^= 1)
-        if (!quarvel::WriteSlotTable(platform, dir, quarvel::kPathsFile, versions[n])) return 3;
+        if (!quarvel::WriteSlotTable(files, dir, quarvel::kPathsFile, versions[n])) return 3;
 }

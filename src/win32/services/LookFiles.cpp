@@ -1,13 +1,7 @@
-// The platform's shell objects and folders, and the bounded look for files.
+// The bounded look for files, on a worker thread.
 
-#include "win32/services/Win32Platform.h"
+#include "win32/services/Files.h"
 
-#include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
-
-#include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,67 +80,16 @@ void Walk(const std::vector<std::string>& folders, const std::string& wanted, in
 
 }  // namespace
 
-FileLook Win32Platform::lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
-                                     double boundSeconds) {
+FileLook Win32Files::lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                                  double boundSeconds) {
     // On a worker: one folder on a sleeping disk or a network drive that has
     // gone can hold FindFirstFile for many seconds, and the desk must answer
     // meanwhile and give up when the bound has passed.
-    double deadline = now() + boundSeconds;
+    double deadline = clock_.now() + boundSeconds;
     Gathered<std::string> look = GatherAway<std::string>(
         [=](Gathering<std::string>& found) { Walk(folders, name, depth, found); },
-        [&](HANDLE finished) { return awaitHandlingMessages(finished, deadline); });
+        [&](HANDLE finished) { return clock_.awaitHandlingMessages(finished, deadline); });
     return {look.items, look.complete};
-}
-
-std::string Win32Platform::shellFolder(ShellFolder folder) {
-    int id = folder == ShellFolder::StartMenu         ? CSIDL_PROGRAMS
-             : folder == ShellFolder::CommonStartMenu ? CSIDL_COMMON_PROGRAMS
-                                                      : CSIDL_LOCAL_APPDATA;
-    wchar_t path[MAX_PATH] = L"";
-    if (FAILED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0]) return {};
-    std::string ansi = AnsiPath(path);
-    // The user's own programs, where per-user installers put them.
-    if (folder == ShellFolder::UserPrograms) ansi += "\\Programs";
-    return ansi;
-}
-
-std::optional<std::string> Win32Platform::shortcutTarget(const std::string& shortcut) {
-    std::wstring wide(MAX_PATH * 4, L'\0');
-    int length = MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    if (length <= 0) return std::nullopt;
-    wide.resize(static_cast<size_t>(length - 1));
-    // Loading wants a full path.
-    std::wstring full(MAX_PATH * 4, L'\0');
-    DWORD got = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (got == 0 || got >= full.size()) return std::nullopt;
-    full.resize(got);
-
-    IShellLinkW* rawLink = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&rawLink))))
-        return std::nullopt;
-    ComHandle<IShellLinkW> link(rawLink);
-    IPersistFile* rawFile = nullptr;
-    if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile)))) return std::nullopt;
-    ComHandle<IPersistFile> file(rawFile);
-    if (FAILED(file.get()->Load(full.c_str(), STGM_READ))) return std::nullopt;
-    // No Resolve: it may search the disks or ask the user, and a shortcut
-    // whose program has gone is to be refused, not repaired.
-    wchar_t target[MAX_PATH * 2] = L"";
-    HRESULT result = link.get()->GetPath(target, MAX_PATH * 2, nullptr, 0);
-    // S_FALSE: a shell item or a web address, no file.
-    if (result != S_OK || !target[0]) return std::string();
-    // The item list names the target as the shell knows it. The path may
-    // have been kept in the ANSI code page of whoever made the shortcut,
-    // with look-alike letters: "Łąka" read back as "Laka", another folder.
-    PIDLIST_ABSOLUTE items = nullptr;
-    if (SUCCEEDED(link.get()->GetIDList(&items)) && items) {
-        wchar_t listed[MAX_PATH * 2] = L"";
-        BOOL named = SHGetPathFromIDListW(items, listed);
-        CoTaskMemFree(items);
-        if (named && listed[0]) return AnsiPath(listed);
-    }
-    return AnsiPath(target);
 }
 
 }  // namespace quarvel::win32

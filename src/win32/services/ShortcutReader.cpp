@@ -1,7 +1,7 @@
 // Shortcuts read on a worker: loading one goes through COM and the shell
 // link's file, and a check of its target may wait on a share that has gone.
 
-#include "win32/services/Win32Platform.h"
+#include "win32/services/Shell.h"
 
 #include <objbase.h>
 
@@ -14,43 +14,43 @@ namespace quarvel::win32 {
 
 namespace {
 
-// The platform's shortcut and file calls keep no state of their own, so the
-// worker may make them while the windows' thread makes others.
-ShortcutRead ReadOne(Win32Platform& platform, const std::function<bool(const std::string&)>& check,
+// The shell's shortcut calls and the file calls keep no state of their own,
+// so the worker may make them while the windows' thread makes others.
+ShortcutRead ReadOne(Win32Shell& shell, Files& files, const std::function<bool(const std::string&)>& check,
                      const std::string& shortcut) {
     ShortcutRead one;
-    one.target = platform.shortcutTarget(shortcut);
+    one.target = shell.shortcutTarget(shortcut);
     if (one.target && !one.target->empty() && check(*one.target))
-        one.targetIsFile = platform.isOrdinaryFile(*one.target);
+        one.targetIsFile = files.isOrdinaryFile(*one.target);
     return one;
 }
 
 }  // namespace
 
-ShortcutsRead Win32Platform::readShortcuts(const std::vector<std::string>& shortcuts,
-                                           std::function<bool(const std::string&)> check, double boundSeconds) {
+ShortcutsRead Win32Shell::readShortcuts(const std::vector<std::string>& shortcuts,
+                                        std::function<bool(const std::string&)> check, double boundSeconds) {
     if (shortcuts.empty()) return {};
-    double deadline = now() + boundSeconds;
+    double deadline = clock_.now() + boundSeconds;
     Gathered<ShortcutRead> reads = GatherAway<ShortcutRead>(
         [this, shortcuts, check](Gathering<ShortcutRead>& read) {
             // A shell link is a COM object: this thread gets an apartment of its own.
             HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
             for (const std::string& shortcut : shortcuts) {
                 if (read.stopped()) break;
-                read.add(ReadOne(*this, check, shortcut));
+                read.add(ReadOne(*this, files_, check, shortcut));
             }
             if (SUCCEEDED(com)) CoUninitialize();
         },
-        [&](HANDLE finished) { return awaitHandlingMessages(finished, deadline); });
+        [&](HANDLE finished) { return clock_.awaitHandlingMessages(finished, deadline); });
     if (!reads.started) {
         // Without a worker they are read here, the bound kept between them.
         ShortcutsRead here;
         for (const std::string& shortcut : shortcuts) {
-            if (now() >= deadline) {
+            if (clock_.now() >= deadline) {
                 here.complete = false;
                 break;
             }
-            here.read.push_back(ReadOne(*this, check, shortcut));
+            here.read.push_back(ReadOne(*this, files_, check, shortcut));
         }
         return here;
     }

@@ -1,0 +1,52 @@
+#include "win32/services/CodePages.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "win32/AnsiText.h"
+
+namespace quarvel::win32 {
+
+std::string Win32CodePages::listToAnsi(const std::string& list) {
+    // Little-endian UTF-16 without a mark, as the interpreter writes it.
+    size_t units = list.size() / 2;
+    if (units == 0) return {};
+    std::wstring wide(units, L'\0');
+    std::memcpy(wide.data(), list.data(), units * 2);
+    if (std::optional<std::string> whole = Narrowed(wide)) return *whole;
+    // Line by line: each path the code page cannot hold goes by the short
+    // names of its parts, or, on a volume that keeps none, keeps the mark of
+    // what it lost, so that it can name no other file.
+    AnsiPaths paths;
+    std::string ansi;
+    ansi.reserve(units);
+    size_t pos = 0;
+    while (pos < units) {
+        size_t end = wide.find_first_of(L"\r\n", pos);
+        if (end == std::wstring::npos) end = units;
+        std::wstring line = wide.substr(pos, end - pos);
+        std::optional<std::string> held = paths.of(line);
+        ansi += held ? *held : MarkedAnsi(line);
+        size_t next = wide.find_first_not_of(L"\r\n", end);
+        if (next == std::wstring::npos) next = units;
+        ansi += MarkedAnsi(wide.substr(end, next - end));
+        pos = next;
+    }
+    return ansi;
+}
+
+std::optional<std::string> Win32CodePages::ansiToOem(const std::string& text) {
+    std::optional<std::wstring> wide = Widened(text, CP_ACP);
+    if (!wide) return std::nullopt;
+    return Narrowed(*wide, CP_OEMCP);
+}
+
+bool Win32CodePages::isLeadByte(char byte) { return IsDBCSLeadByte(static_cast<BYTE>(byte)) != FALSE; }
+
+std::string Win32CodePages::upperCase(const std::string& text) {
+    std::string upper = text;
+    if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    return upper;
+}
+
+}  // namespace quarvel::win32

@@ -1,0 +1,155 @@
+#include "win32/services/Files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <optional>
+
+#include "win32/AnsiText.h"
+#include "win32/Handle.h"
+
+namespace quarvel::win32 {
+
+namespace {
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+std::string FullPathOf(const std::string& name) {
+    DWORD needed = GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::string full(needed, '\0');
+    DWORD length = GetFullPathNameA(name.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return {};
+    full.resize(length);
+    return full;
+}
+
+}  // namespace
+
+FileRead Win32Files::readFile(const std::string& name) {
+    FileHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        DWORD error = GetLastError();
+        bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return {missing ? FileRead::Missing : FileRead::Failed, {}};
+    }
+    FileRead result{FileRead::Ok, {}};
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0)
+        result.bytes.reserve(static_cast<size_t>(size.QuadPart));
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return {FileRead::Failed, {}};
+        if (got == 0) break;
+        result.bytes.append(buffer.data(), got);
+    }
+    return result;
+}
+
+bool Win32Files::writeFile(const std::string& name, const std::string& bytes) {
+    // Written beside the target and moved over it, so that a reader (or a
+    // crash) never meets half a file.
+    std::string full = FullPathOf(name);
+    if (full.empty()) return false;
+    std::string temporary = UnfinishedWriteName(full);
+    {
+        FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+        file.reset();
+        if (!written) {
+            DeleteFileA(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExA(temporary.c_str(), full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Win32Files::isOrdinaryFile(const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos) return false;
+    WIN32_FIND_DATAA found;
+    FindHandle search(FindFirstFileA(name.c_str(), &found));
+    if (!search) return false;
+    return (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+bool Win32Files::deleteFile(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
+
+std::string Win32Files::programDirectory() {
+    // Asked in UTF-16: the ANSI call would hand back question marks for a
+    // folder named in letters of another code page, and every data file
+    // would then be looked for in a folder that does not exist.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) return {};
+    return WholeAnsiPath(path.substr(0, slash)).value_or(std::string());
+}
+
+std::string Win32Files::systemDirectory() {
+    char directory[MAX_PATH];
+    UINT length = GetSystemDirectoryA(directory, sizeof directory);
+    if (length == 0 || length >= sizeof directory) return {};
+    return std::string(directory, length);
+}
+
+std::string Win32Files::currentDirectory() {
+    DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return {};
+    std::wstring dir(needed, L'\0');
+    DWORD length = GetCurrentDirectoryW(needed, dir.data());
+    if (length == 0 || length >= needed) return {};
+    dir.resize(length);
+    return AnsiPath(dir);
+}
+
+bool Win32Files::setCurrentDirectory(const std::string& path) {
+    return SetCurrentDirectoryA(path.c_str()) != 0;
+}
+
+bool Win32Files::setDriveDirectory(char drive, const std::string& path) {
+    // Each drive's remembered directory lives in the hidden variable "=D:",
+    // which is where the system looks when it resolves "D:name".
+    if (!std::isalpha(static_cast<unsigned char>(drive))) return false;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    char variable[] = "=D:";
+    variable[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+    return SetEnvironmentVariableA(variable, path.c_str()) != 0;
+}
+
+std::string Win32Files::findFileName(const std::string& pattern) {
+    std::optional<std::wstring> wide = Widened(pattern, CP_ACP);
+    if (!wide) return {};
+    WIN32_FIND_DATAW found;
+    FindHandle search(FindFirstFileExW(wide->c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0));
+    if (!search) return {};
+    return AnsiName(found).value_or(MarkedAnsi(found.cFileName));
+}
+
+}  // namespace quarvel::win32

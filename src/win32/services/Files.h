@@ -1,0 +1,35 @@
+#pragma once
+// Files, drives and directories on the real system calls.
+
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "win32/services/Clock.h"
+
+namespace quarvel::win32 {
+
+class Win32Files final : public Files {
+public:
+    // The look for files waits for its worker on the clock, messages handled.
+    explicit Win32Files(Win32Clock& clock) : clock_(clock) {}
+
+    FileRead readFile(const std::string& name) override;
+    bool writeFile(const std::string& name, const std::string& bytes) override;
+    bool isOrdinaryFile(const std::string& name) override;
+    bool deleteFile(const std::string& name) override;
+    std::string programDirectory() override;
+    std::string systemDirectory() override;
+    std::string currentDirectory() override;
+    bool setCurrentDirectory(const std::string& path) override;
+    bool setDriveDirectory(char drive, const std::string& path) override;
+    std::string findFileName(const std::string& pattern) override;
+    // On a worker thread that touches no window (LookFiles.cpp).
+    FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
+                          double boundSeconds) override;
+
+private:
+    Win32Clock& clock_;
+};
+
+}  // namespace quarvel::win32

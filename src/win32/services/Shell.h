@@ -1,0 +1,53 @@
+#pragma once
+// The shell on the real system: icons, "Open", shortcuts and its folders.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/Shell.h"
+#include "win32/Handle.h"
+#include "win32/render/Renderer.h"
+#include "win32/services/Clock.h"
+
+namespace quarvel::win32 {
+
+class Win32Shell final : public Shell {
+public:
+    // The renderer names the window that owns what "Open" shows; icons come
+    // back through the clock's window, and the shortcuts' reader waits on it
+    // and asks the files whether a target is an ordinary file.
+    Win32Shell(Renderer& renderer, Win32Clock& clock, Files& files)
+        : renderer_(renderer), clock_(clock), files_(files) {}
+    ~Win32Shell() override;
+    Win32Shell(const Win32Shell&) = delete;
+    Win32Shell& operator=(const Win32Shell&) = delete;
+
+    ShellIcon shellIcon(const std::string& path) override;
+    void shellIconsInBackground(std::vector<std::string> paths,
+                                std::function<void(std::size_t, ShellIcon)> deliver) override;
+    void shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) override;
+    std::optional<std::string> shortcutTarget(const std::string& shortcut) override;
+    std::string shellFolder(ShellFolder folder) override;
+    // On a worker with its own COM apartment (ShortcutReader.cpp).
+    ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
+                                std::function<bool(const std::string&)> check, double boundSeconds) override;
+
+    // Makes the icon of a program file with no icon of its own the system's
+    // generic program icon. On the windows' thread only.
+    void GenericProgram(ShellIcon& icon);
+
+private:
+    static constexpr int kNotLookedUp = -2;
+    int genericProgramIcon_ = kNotLookedUp;
+
+    Renderer& renderer_;
+    Win32Clock& clock_;
+    Files& files_;
+    std::vector<KernelHandle> iconThreads_;
+};
+
+}  // namespace quarvel::win32
