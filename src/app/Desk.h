@@ -1,7 +1,7 @@
 #pragma once
-// The running program: the platform, the window host and every window. The
-// events whose handlers live in another subsystem than their window are
-// bound here, where every subsystem is in view.
+// The running program: the operating system's services, the window host
+// and every window. The events whose handlers live in another subsystem
+// than their window are bound here, where every subsystem is in view.
 
 #include <set>
 #include <string>

@@ -57,7 +57,7 @@ StartMenuFound StartMenuPrograms(const Platform& platform) {
     if (menus.empty()) return {};
     FileLook look = platform.files.lookForFiles(menus, "*.lnk", kStartMenuDepth, kStartMenuLookSeconds);
     // The rules of a shortcut dropped onto a slot (ProgramFor), the reading
-    // and the check of the target done on the platform's worker.
+    // and the check of the target done on the shell's worker.
     ShortcutsRead reads = platform.shell.readShortcuts(
         look.found, [](const std::string& target) { return IsProgramName(target) && !LostLetters(target); },
         kStartMenuReadSeconds);

@@ -1,5 +1,5 @@
 // The application search's list file: the command interpreter's listing in
-// UTF-16, converted and upper-cased through the platform, split
+// UTF-16, converted and upper-cased through the code pages, split
 // into lines and matched against the library from the right end of every
 // path. What the search stores is checked against a plain reading of the
 // same rules, and the slot tables it writes must read back as stored.
