@@ -1,8 +1,9 @@
 #pragma once
 // The renderer's own rooms, shared by its files and nobody else: one
-// control's window (ControlWindow.cpp), one form's window (FormWindow.cpp),
-// files dropped onto a form (FormDrops.cpp), and what they all take from the
-// renderer that owns them (Renderer.cpp).
+// control's window (ControlWindow.cpp), one form's window as it is made
+// (FormBuild.cpp) and as it runs (FormWindow.cpp), files dropped onto a form
+// (FormDrops.cpp), and what they all take from the renderer that owns them
+// (Renderer.cpp).
 
 #include <functional>
 #include <memory>
@@ -386,7 +387,6 @@ private:
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
     void drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state);
-
 
     bool controlsCreated_ = false;
     // Set while a hidden window is being shown; see WM_NCACTIVATE.
