@@ -48,12 +48,6 @@ std::vector<DWORD> GroupStyles(const std::vector<ui::Control*>& order) {
     return styles;
 }
 
-// Picture boxes that serve as buttons are drawn by one window per Tab group.
-bool IsGroupedBox(const ui::Control& c) {
-    auto* box = dynamic_cast<const ui::PictureBox*>(&c);
-    return box && box->servesAsButton;
-}
-
 void AppendItems(HMENU into, const ui::Menu& menu);
 
 void AppendEntry(HMENU into, const ui::Menu& entry) {
@@ -203,12 +197,12 @@ void Renderer::FormWindow::createControls() {
                 order.end());
     std::vector<DWORD> groups = GroupStyles(order);
     for (size_t i = 0; i < order.size(); ++i) {
-        if (IsGroupedBox(*order[i])) {
+        if (ServesAsButton(*order[i])) {
             // A group's boxes follow each other in the order; its window
             // takes the place of the first. A box of no Tab group is a group alone.
             std::vector<ui::Control*> members{order[i]};
             int group = order[i]->tabGroup;
-            for (size_t j = i + 1; group != 0 && j < order.size() && IsGroupedBox(*order[j]) &&
+            for (size_t j = i + 1; group != 0 && j < order.size() && ServesAsButton(*order[j]) &&
                                    order[j]->tabGroup == group;
                  ++j)
                 members.push_back(order[j]);

@@ -250,15 +250,6 @@ void Renderer::FormWindow::applyIcon() {
         SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
-HBRUSH Renderer::FormWindow::backBrush() {
-    COLORREF color = ToColorRef(form.backColor);
-    if (!brush_ || color != brushColor_) {
-        brush_.reset(CreateSolidBrush(color));
-        brushColor_ = color;
-    }
-    return brush_ ? brush_.get() : GetSysColorBrush(COLOR_BTNFACE);
-}
-
 void Renderer::FormWindow::paint(HDC dc) {
     RECT client{};
     GetClientRect(hwnd, &client);
@@ -437,19 +428,9 @@ void Renderer::FormWindow::drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT
 }
 
 LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
+    if (std::optional<LRESULT> painted = PaintMessage(hwnd, msg, wp, [this](HDC dc, const RECT&) { paint(dc); }))
+        return *painted;
     switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT fills the whole client area
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            paint(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            paint(reinterpret_cast<HDC>(wp));
-            return 0;
         case WM_SIZE:
             onSize(wp);
             return 0;
