@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "win32/AnsiText.h"
+#include "win32/render/ComObject.h"
 #include "win32/render/RendererWindows.h"
 
 namespace quarvel::win32::detail {
@@ -50,38 +52,9 @@ void SetId(VARIANT* v, long id) {
     v->lVal = id;
 }
 
-// Box names are in the ANSI code page, as the tables hold them.
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-class GroupAccessible final : public IAccessible {
+class GroupAccessible final : public ComObject<GroupAccessible, IAccessible, IID_IDispatch, IID_IAccessible> {
 public:
     GroupAccessible(HWND hwnd, IAccessible* standard) : hwnd_(hwnd), standard_(standard) {}
-    GroupAccessible(const GroupAccessible&) = delete;
-    GroupAccessible& operator=(const GroupAccessible&) = delete;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
 
     // IDispatch: readers call the interface itself, never through scripts.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -119,7 +92,8 @@ public:
         *name = nullptr;
         if (IsSelf(child)) return standard_ ? standard_->get_accName(child, name) : S_FALSE;
         if (!IsBox(child)) return E_INVALIDARG;
-        *name = Bstr(Wide(View()->name(child.lVal)).c_str());
+        // Box names are in the ANSI code page, as the tables hold them.
+        *name = Bstr(Widened(View()->name(child.lVal)).value_or(std::wstring()).c_str());
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override { return Nothing(child, value); }
@@ -239,6 +213,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
 private:
+    friend ComObject;
     ~GroupAccessible() {
         if (standard_) standard_->Release();
     }
@@ -254,7 +229,6 @@ private:
         return IsSelf(child) || IsBox(child) ? S_FALSE : E_INVALIDARG;
     }
 
-    LONG refs_ = 1;
     HWND hwnd_;
     IAccessible* standard_;
 };

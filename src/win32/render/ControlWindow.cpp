@@ -12,15 +12,6 @@ namespace quarvel::win32 {
 
 using namespace detail;
 
-HBRUSH Renderer::ControlWindow::backBrush() {
-    COLORREF color = ToColorRef(control.backColor);
-    if (!brush_ || color != brushColor_) {
-        brush_.reset(CreateSolidBrush(color));
-        brushColor_ = color;
-    }
-    return brush_ ? brush_.get() : GetSysColorBrush(COLOR_BTNFACE);
-}
-
 void Renderer::ControlWindow::showValue() {
     bool checked = false;
     if (auto* box = dynamic_cast<const ui::CheckBox*>(&control))
@@ -146,11 +137,6 @@ HBITMAP Renderer::ControlWindow::keepRestingFace(BitmapHandle face, SIZE size) {
     faceBack_ = ToColorRef(control.backColor);
     faceFore_ = ToColorRef(control.foreColor);
     return face_.get();
-}
-
-bool Renderer::ControlWindow::servesAsButton() const {
-    auto* box = dynamic_cast<const ui::PictureBox*>(&control);
-    return box && box->servesAsButton;
 }
 
 RECT Renderer::ControlWindow::clientRect() const {
@@ -376,19 +362,10 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
     }
+    if (std::optional<LRESULT> painted =
+            PaintMessage(hwnd, msg, wp, [this](HDC dc, const RECT&) { paintPictureBox(dc); }))
+        return *painted;
     switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT fills the whole box
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            paintPictureBox(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            paintPictureBox(reinterpret_cast<HDC>(wp));
-            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             doubleClickPress_ = msg == WM_LBUTTONDBLCLK;

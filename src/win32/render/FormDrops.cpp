@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "win32/AnsiText.h"
+#include "win32/render/ComObject.h"
 
 namespace quarvel::win32 {
 
@@ -31,37 +32,18 @@ std::vector<std::string> DroppedFiles(HDROP drop) {
 // hands them over; what becomes of them runs later from the message loop,
 // since a source in another process waits in Drop until it returns, and the
 // handler may ask the user a question first.
-class DropTarget final : public IDropTarget {
+class DropTarget final : public ComObject<DropTarget, IDropTarget, IID_IDropTarget> {
 public:
     using Accepts = std::function<bool(POINT screen)>;
     using Dropped = std::function<void(POINT screen, std::vector<std::string> files)>;
 
     DropTarget(Accepts accepts, Dropped dropped) : accepts_(std::move(accepts)), dropped_(std::move(dropped)) {}
-    DropTarget(const DropTarget&) = delete;
-    DropTarget& operator=(const DropTarget&) = delete;
 
     // The window is going: a source that still holds the target gets no
     // further for it.
     void detach() {
         accepts_ = nullptr;
         dropped_ = nullptr;
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
-            *object = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
     }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL at, DWORD* effect) override {
@@ -106,7 +88,6 @@ private:
         return DROPEFFECT_NONE;
     }
 
-    LONG references_ = 1;
     bool holdsFiles_ = false;
     Accepts accepts_;
     Dropped dropped_;

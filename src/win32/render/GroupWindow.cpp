@@ -129,22 +129,10 @@ void Renderer::GroupWindow::draw(HDC dc, const RECT& dirty) {
 }
 
 LRESULT Renderer::GroupWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
+    if (std::optional<LRESULT> painted =
+            PaintMessage(hwnd, msg, wp, [this](HDC dc, const RECT& dirty) { paint(dc, dirty); }))
+        return *painted;
     switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT fills the whole window
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            paint(dc, ps.rcPaint);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT: {
-            RECT all{};
-            GetClientRect(hwnd, &all);
-            paint(reinterpret_cast<HDC>(wp), all);
-            return 0;
-        }
         case WM_SETFOCUS:
             // Tab comes back to the box that had the focus last.
             if (!focused_ || !focused_->control.visible()) {

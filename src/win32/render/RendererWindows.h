@@ -1,11 +1,13 @@
 #pragma once
 // The renderer's own rooms, shared by its files and nobody else: one
-// control's window (ControlWindow.cpp), one form's window (FormWindow.cpp),
-// files dropped onto a form (FormDrops.cpp), and what they all take from the
-// renderer that owns them (Renderer.cpp).
+// control's window (ControlWindow.cpp), one form's window as it is made
+// (FormBuild.cpp) and as it runs (FormWindow.cpp), files dropped onto a form
+// (FormDrops.cpp), and what they all take from the renderer that owns them
+// (Renderer.cpp).
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -43,6 +45,24 @@ inline COLORREF ToColorRef(ui::Color c) {
     if (c & 0x80000000u) return GetSysColor(static_cast<int>(c & 0xFFu));
     return static_cast<COLORREF>(c & 0x00FFFFFFu);
 }
+
+// A brush of one colour, made anew only when the colour changes; the
+// system's button face while none can be made.
+class KeptBrush {
+public:
+    HBRUSH of(ui::Color color) {
+        COLORREF wanted = ToColorRef(color);
+        if (!brush_ || wanted != color_) {
+            brush_.reset(CreateSolidBrush(wanted));
+            color_ = wanted;
+        }
+        return brush_ ? brush_.get() : GetSysColorBrush(COLOR_BTNFACE);
+    }
+
+private:
+    BrushHandle brush_;
+    COLORREF color_ = 0;
+};
 
 std::runtime_error SystemError(const char* call);
 void ShowFault(const char* what);
@@ -83,6 +103,38 @@ inline void Run(const std::function<void()>& handler) {
     if (!handler) return;
     std::function<void()> run = handler;
     run();
+}
+
+// The paint messages of a window that draws every pixel of its client area:
+// no erase first, and the same drawing for the screen and for a print of it,
+// `paint(dc, dirty)`. Nothing for any other message.
+template <typename Paint>
+std::optional<LRESULT> PaintMessage(HWND hwnd, UINT msg, WPARAM wp, Paint&& paint) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            paint(dc, ps.rcPaint);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT: {
+            RECT all{};
+            GetClientRect(hwnd, &all);
+            paint(reinterpret_cast<HDC>(wp), all);
+            return 0;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// Picture boxes that serve as buttons are drawn by one window per Tab group.
+inline bool ServesAsButton(const ui::Control& c) {
+    auto* box = dynamic_cast<const ui::PictureBox*>(&c);
+    return box && box->servesAsButton;
 }
 
 struct FrameStyle {
@@ -153,7 +205,7 @@ class Renderer::ControlWindow {
 public:
     ControlWindow(FormWindow& owner, ui::Control& control) : owner(owner), control(control) {}
 
-    HBRUSH backBrush();
+    HBRUSH backBrush() { return back_.of(control.backColor); }
     // A check box or an option button shows its ui value; other kinds have none.
     void showValue();
     // Loads what the current picture needs; a shell icon becomes the box's
@@ -175,7 +227,7 @@ public:
     LRESULT textBoxMessage(UINT msg, WPARAM wp, LPARAM lp);
     // A picture box that serves as a button: pressed by Enter and Space,
     // the arrows, Home and End moving the focus as its group lies.
-    bool servesAsButton() const;
+    bool servesAsButton() const { return detail::ServesAsButton(control); }
 
     // Where the control draws, in the client coordinates of `hwnd`: its
     // window's client area, or a grouped box's place inside its border.
@@ -218,8 +270,7 @@ private:
     void buildImage(const ShellIcon& icon);
     static void DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y);
 
-    BrushHandle brush_;
-    COLORREF brushColor_ = 0;
+    detail::KeptBrush back_;
     HICON icon_ = nullptr;  // owned by the renderer's cache
     // A lone box's shell icon over its background, drawn once.
     BitmapHandle image_;
@@ -353,7 +404,7 @@ public:
     // included; and the one under a point of the screen.
     ControlWindow* controlIn(HWND child, POINT client) const;
     ControlWindow* controlAtScreen(POINT screen) const;
-    HBRUSH backBrush();
+    HBRUSH backBrush() { return back_.of(form.backColor); }
     void paint(HDC dc);
     // An owner-drawn button's face at rest, drawn the first time it is asked for.
     HBITMAP restingFace(ControlWindow& c);
@@ -387,7 +438,6 @@ private:
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
     void drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state);
 
-
     bool controlsCreated_ = false;
     // Set while a hidden window is being shown; see WM_NCACTIVATE.
     bool showing_ = false;
@@ -402,8 +452,7 @@ private:
     HWND focusBeforeDeactivation_ = nullptr;
     bool focusTipShown_ = false;
     bool focusCues_ = false;
-    BrushHandle brush_;
-    COLORREF brushColor_ = 0;
+    detail::KeptBrush back_;
     std::vector<std::pair<const ui::Menu*, MenuHandle>> popups_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
     std::vector<std::unique_ptr<GroupWindow>> groups_;
