@@ -27,14 +27,17 @@ inline std::optional<std::string> Narrowed(const std::wstring& text, UINT codePa
     return result;
 }
 
-// Text of a code page in UTF-16; nothing when it is not valid there.
-inline std::optional<std::wstring> Widened(const std::string& text, UINT codePage = CP_ACP) {
+// Text of a code page in UTF-16; nothing when it is not valid there. A text
+// only to be read out takes `flags` 0: a byte the code page does not hold
+// then costs one letter, not the whole text.
+inline std::optional<std::wstring> Widened(const std::string& text, UINT codePage = CP_ACP,
+                                           DWORD flags = MB_ERR_INVALID_CHARS) {
     if (text.empty()) return std::wstring();
     int length = static_cast<int>(text.size());
-    int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    int wide = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
     if (wide <= 0) return std::nullopt;
     std::wstring unicode(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, unicode.data(), wide);
+    MultiByteToWideChar(codePage, flags, text.data(), length, unicode.data(), wide);
     return unicode;
 }
 
