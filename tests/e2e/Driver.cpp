@@ -586,6 +586,19 @@ std::string TableFile(const SlotLines& table) {
     return out;
 }
 
+std::string SlotState(int currentSlot, int editMode) {
+    return " " + std::to_string(currentSlot) + " \r\n " + std::to_string(editMode) + " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
+}
+
+std::string WriteDataFiles(const std::string& dir, const std::string& core, const std::string& slotState,
+                           const SlotLines& paths, const SlotLines& names) {
+    const std::string bytes[] = {core, slotState, TableFile(paths), TableFile(names)};
+    for (size_t i = 0; i < std::size(kDataFiles); ++i)
+        if (!WriteFileBytes(dir + "\\" + kDataFiles[i], bytes[i]))
+            return std::string(kDataFiles[i]) + " was not written in " + dir;
+    return "";
+}
+
 std::vector<ProbeStart> ReadProbeLog(const std::string& path) {
     std::vector<ProbeStart> starts;
     std::optional<std::string> log = ReadFileBytes(path);

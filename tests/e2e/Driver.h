@@ -189,6 +189,19 @@ constexpr int kSlots = 82;
 using SlotLines = std::array<std::string, kSlots + 1>;
 std::string TableFile(const SlotLines& table);
 
+// The desk's four data files, as they lie in its install folder.
+inline constexpr const char* kDataFiles[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
+// ecore.dat as the search leaves it: the first run over, both web pages
+// blank, the female voice on, and the crash sound.
+inline const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+// settings.dat with `currentSlot` as the slot clicked last, in normal mode
+// (0) or edit mode (1).
+std::string SlotState(int currentSlot, int editMode = 0);
+// The four data files laid out in `dir`, the slot tables from `paths` and
+// `names`. Empty once all four are written, else the one that was not.
+std::string WriteDataFiles(const std::string& dir, const std::string& core, const std::string& slotState,
+                           const SlotLines& paths, const SlotLines& names);
+
 // How the probe was started, one record per start, as it logs them.
 struct ProbeStart {
     std::string cmdline;
@@ -222,6 +235,9 @@ struct RunPlaces {
     const std::string installDir = Env("QUARVEL_E2E_INSTALL", R"(C:\Program Files\Quarvel)");
     const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
     const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
+
+    // The pointer file, at the root of the install folder's drive.
+    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
 
     std::string InInstall(const std::string& name) const { return installDir + "\\" + name; }
     std::optional<std::string> Stored(const std::string& name) const { return ReadFileBytes(InInstall(name)); }

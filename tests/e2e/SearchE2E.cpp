@@ -35,7 +35,6 @@ constexpr const char* kTotalFound = "Total Applications Found: ";
 constexpr const char* kRestart =
     "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just "
     "click to maximize.";
-const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 
 constexpr COLORREF kGrey = RGB(192, 192, 192);  // the bar's background
 constexpr COLORREF kBlue = RGB(0, 0, 255);      // its fore colour
@@ -162,7 +161,6 @@ protected:
     const std::string drives = Env("QUARVEL_E2E_DRIVES", "CDF");
     const std::vector<std::string> found = Split(Env("QUARVEL_E2E_FOUND"), ';');
     const std::vector<std::string> decoys = Split(Env("QUARVEL_E2E_DECOYS"), ';');
-    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
     const std::string listFile = R"(C:\0_hd.txt)";
     const std::string batchFile = R"(C:\0_hd.bat)";
 

@@ -19,12 +19,6 @@ using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
 constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-
-std::string SlotState(int currentSlot, int editMode) {
-    return " " + std::to_string(currentSlot) + " \r\n " + std::to_string(editMode) +
-           " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
-}
 
 
 class DeskSlots : public DeskStory {
@@ -72,14 +66,8 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         paths[s.slot] = s.path;
         names[s.slot] = s.name;
     }
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotState(1, 0)));
-    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-    ASSERT_TRUE(DeleteIfThere(installDir.substr(0, 2) + R"(\_ap.dat)"));
-    // The desk passes its environment on to the programs it starts.
-    ASSERT_TRUE(DeleteIfThere(probeLog));
-    SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, SlotState(1, 0), paths, names));
+    ASSERT_TRUE(DeleteIfThere(pointer));
 
     ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
@@ -131,15 +119,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         auto clicked = Clock::now();
         ASSERT_TRUE(PostSlotClick(form, kSlot));
         std::vector<ProbeStart> starts;
-        ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s, 10ms))
-            << "the probe does not start";
-        auto took = std::chrono::duration_cast<Millis>(Clock::now() - clicked).count();
-        // Three blinks of 0.2 s, the clip and a pause of 1.5 s, then the start.
-        EXPECT_GE(took, 1600) << "started without the blink and the pause";
-        EXPECT_LE(took, 4000);
-        ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');
-        EXPECT_EQ(starts[0].cwd, FolderOf(probe));
+        ASSERT_NO_FATAL_FAILURE(ExpectProbeStartAfterPause(clicked, "the probe does not start", starts));
         EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
         EXPECT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowA("QuarvelProbe", "Quarvel Probe")); }, 10s))
             << "the probe shows no window";

@@ -36,12 +36,6 @@ POINT SlotCorner(int n) {
     return {kOuterRow[n - 75], 4680};
 }
 
-std::string Lines(const std::array<std::string, kSlots + 1>& table) {
-    std::string out;
-    for (int n = 1; n <= kSlots; ++n) out += table[n] + "\r\n";
-    return out;
-}
-
 size_t CountNot(const std::vector<COLORREF>& pixels, COLORREF colour) {
     return std::count_if(pixels.begin(), pixels.end(), [&](COLORREF c) { return c != colour; });
 }
@@ -79,15 +73,14 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
         names[s.slot] = s.name;
     }
 
-    const std::string ecore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+    const std::string& ecore = kSearchDefaults;
     const std::string endedInEditMode = " 30 \r\n 1 \r\n 7 \r\n 0 \r\n 61 \r\n 1 \r\n";
-    const std::string pathLines = Lines(paths), nameLines = Lines(names);
+    const std::string pathLines = TableFile(paths), nameLines = TableFile(names);
     ASSERT_TRUE(FileExists(InInstall("quarvel.exe"))) << installDir;
     ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), ecore));
     ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), endedInEditMode));
     ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), pathLines));
     ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), nameLines));
-    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
     ASSERT_TRUE(DeleteIfThere(pointer));
 
     Process desk;
