@@ -789,6 +789,13 @@ Image Painted(int width, int height, COLORREF background, const std::function<vo
     return image;
 }
 
+Image SlotPicture(const RECT& area, const std::string& path, const std::string& emptyIcon, bool& drawn) {
+    drawn = true;
+    return Painted(area.right - area.left, area.bottom - area.top, kSlotBlue, [&](HDC dc) {
+        drawn = path.empty() ? DrawIconFile(dc, emptyIcon) : DrawShellIcon(dc, path);
+    });
+}
+
 bool DrawShellIcon(HDC dc, const std::string& path) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     SHFILEINFOA info{};

@@ -262,6 +262,13 @@ Image Painted(int width, int height, COLORREF background, const std::function<vo
 bool DrawShellIcon(HDC dc, const std::string& path);
 // Draws the icon file at 0, 0 in its 32 x 32 size; false when it will not load.
 bool DrawIconFile(HDC dc, const std::string& path);
+// The blue of a slot's box, around its picture.
+inline constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
+// What the picture of a slot that holds `path` should show in `area`: the
+// slot's blue with, at its top-left, the shell's icon for the program, or
+// the icon file `emptyIcon` when `path` is empty. `drawn` is false when that
+// icon cannot be drawn.
+Image SlotPicture(const RECT& area, const std::string& path, const std::string& emptyIcon, bool& drawn);
 // Empty when the screen shows `expected` with its top-left at (left, top);
 // otherwise how many pixels differ and the first of them.
 std::string Difference(const Image& shot, int left, int top, const Image& expected);

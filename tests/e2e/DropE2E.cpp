@@ -26,8 +26,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
-
 POINT CentreOnScreen(HWND window) {
     RECT r = ClientOnScreen(window);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -109,11 +107,6 @@ protected:
         return SlotTooltip(form, n).value_or("(no tooltip)") + " | " + SlotName(form, n).value_or("(no name)");
     }
     static std::string Both(const std::string& name) { return name + " | " + name; }
-    // Empty once the slot shows the shell icon of `path` over its blue.
-    std::string AwaitIcon(int n, const std::string& path) {
-        return AwaitPainted([this, n] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue,
-                            [path](HDC dc) { return DrawShellIcon(dc, path); }, 5s);
-    }
 
     std::vector<std::string> made;
 };
@@ -136,7 +129,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
         names[20] = "probe.exe";
         EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
         EXPECT_TRUE(WaitUntil([&] { return Says(20) == Both("probe.exe"); }, 5s)) << Says(20);
-        EXPECT_EQ(AwaitIcon(20, probe), "");
+        EXPECT_EQ(AwaitSlotIcon(20, probe), "");
     }
     {
         SCOPED_TRACE("a shortcut: its program, under the shortcut's name");
@@ -146,7 +139,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
         names[21] = "Probe Tool";
         EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "iprog.dat: " << Stored("iprog.dat").value_or("");
         EXPECT_TRUE(WaitUntil([&] { return Says(21) == Both("Probe Tool"); }, 5s)) << Says(21);
-        EXPECT_EQ(AwaitIcon(21, probe), "");
+        EXPECT_EQ(AwaitSlotIcon(21, probe), "");
     }
     {
         SCOPED_TRACE("onto a filled slot: asked first, No keeps it, Yes replaces it");
@@ -166,7 +159,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
             EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << (yes ? "Yes" : "No");
             EXPECT_TRUE(WaitUntil([&] { return Says(5) == Both(names[5]); }, 5s)) << Says(5);
         }
-        EXPECT_EQ(AwaitIcon(5, probe), "");
+        EXPECT_EQ(AwaitSlotIcon(5, probe), "");
     }
     {
         SCOPED_TRACE("a document is refused with a message");
@@ -292,7 +285,7 @@ TEST_F(DeskDrops, AProgramDraggedFromAnotherProgramReachesTheSlotThroughOle) {
     names[30] = "probe.exe";
     EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
     EXPECT_TRUE(WaitUntil([&] { return Says(30) == Both("probe.exe"); }, 5s)) << Says(30);
-    EXPECT_EQ(AwaitIcon(30, probe), "");
+    EXPECT_EQ(AwaitSlotIcon(30, probe), "");
     EXPECT_TRUE(FileExists(probe));
 }
 
@@ -314,8 +307,8 @@ TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
         EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
         EXPECT_TRUE(WaitUntil([&] { return Says(3) == Both("Note Pad") && Says(4) == Both("Probe"); }, 5s))
             << Says(3) << " / " << Says(4);
-        EXPECT_EQ(AwaitIcon(3, notepad), "");
-        EXPECT_EQ(AwaitIcon(4, probe), "");
+        EXPECT_EQ(AwaitSlotIcon(3, notepad), "");
+        EXPECT_EQ(AwaitSlotIcon(4, probe), "");
         EXPECT_EQ(Text(Child(form, LabelId(2))), "EDIT") << "a move ends edit mode";
         EXPECT_EQ(WaitForWindow(desk.id(), "QuarvelForm", "Edit an Icon", 0ms), nullptr) << "the press was a click";
     }
@@ -378,7 +371,7 @@ TEST_F(DeskDrops, AProgramWhoseVersionFolderChangedIsFoundAndStartedAfterYes) {
     EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
     EndProbes();
     EXPECT_EQ(Says(10), Both("Zyloph")) << "the slot lost its name";
-    EXPECT_EQ(AwaitIcon(10, newPath), "");
+    EXPECT_EQ(AwaitSlotIcon(10, newPath), "");
     EXPECT_EQ(Stored("settings.dat"), " 10 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n");
 }
 

@@ -23,7 +23,6 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-constexpr COLORREF kBlueOfASlot = RGB(128, 128, 255);  // &H00FF8080&
 
 std::string Quote(const std::string& text) { return '"' + text + '"'; }
 
@@ -234,9 +233,7 @@ TEST_F(DeskRobust, AKilledWriteLeavesTheOldTableOrTheNewAndTheNextStartClearsUp)
     for (int n = 1; n <= kSlots; ++n) {
         SCOPED_TRACE("slot " + std::to_string(n));
         const std::string& path = kept[n];
-        EXPECT_EQ(AwaitPainted([&] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kBlueOfASlot,
-                               [&](HDC dc) { return DrawShellIcon(dc, path); }, 5s),
-                  "");
+        EXPECT_EQ(AwaitSlotIcon(n, path), "");
     }
     std::vector<std::string> temporaries = FilesMatching(installDir + R"(\*.new)");
     if (FileExists(installDir.substr(0, 2) + R"(\_ap.dat.new)")) temporaries.push_back(R"(\_ap.dat.new)");

@@ -40,7 +40,6 @@ constexpr COLORREF kGrey = RGB(192, 192, 192);  // the bar's background
 constexpr COLORREF kBlue = RGB(0, 0, 255);      // its fore colour
 constexpr COLORREF kBar = RGB(63, 63, 192);     // NOT (blue XOR grey)
 constexpr COLORREF kWhite = RGB(255, 255, 255);  // NOT (blue XOR blue): the label under the bar
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
 constexpr UINT kTrayId = 1;
 constexpr const char* kRunKey = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
 constexpr const char* kRunValue = "Quarvel";
@@ -510,9 +509,7 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         SCOPED_TRACE("pixels of slot " + std::to_string(n));
         RECT client = SlotPictureOnScreen(form, n);
         bool drawn = true;
-        Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue, [&](HDC dc) {
-            drawn = paths[n].empty() ? DrawIconFile(dc, InInstall("icone.ico")) : DrawShellIcon(dc, paths[n]);
-        });
+        Image expected = SlotPicture(client, paths[n], InInstall("icone.ico"), drawn);
         ASSERT_TRUE(drawn) << "the expected look cannot be drawn";
         EXPECT_EQ(Difference(*shot, client.left, client.top, expected), "");
     }

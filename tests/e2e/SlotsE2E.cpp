@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
 
 
 class DeskSlots : public DeskStory {
@@ -34,19 +32,9 @@ protected:
         DeleteIfThere(gone);
     }
 
-    // How a slot should look: the slot's blue with what `paint` draws on it.
-    using Look = std::function<bool(HDC)>;
-    Look EmptyLook() const {
-        return [this](HDC dc) { return DrawIconFile(dc, InInstall("icone.ico")); };
-    }
-    static Look IconOf(const std::string& path) {
-        return [path](HDC dc) { return DrawShellIcon(dc, path); };
-    }
-
-    // Empty once slot `n` shows `look` with nothing in front of it; after a
-    // few seconds, what is wrong instead.
-    std::string AwaitLook(int n, const Look& look) {
-        return AwaitPainted([&] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue, look, 5s);
+    // Empty once slot `n` shows the desk's own icon, as an empty slot does.
+    std::string AwaitEmptyLook(int n) const {
+        return AwaitSlotLook(n, [this](HDC dc) { return DrawIconFile(dc, InInstall("icone.ico")); });
     }
 };
 
@@ -77,7 +65,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     HWND label2 = Child(form, LabelId(2));
     HWND label4 = Child(form, LabelId(4));
     ASSERT_NE(SlotGroup(form), nullptr);
-    EXPECT_EQ(AwaitLook(kSlot, EmptyLook()), "");
+    EXPECT_EQ(AwaitEmptyLook(kSlot), "");
 
     {
         SCOPED_TRACE("an empty slot clicked: Add an Icon");
@@ -99,7 +87,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         paths[kSlot] = probe;
         EXPECT_TRUE(WaitUntil([&] { return Stored("ipath.dat") == TableFile(paths); }, 5s));
         EXPECT_EQ(Text(Child(add, TextId(2))), probe);
-        EXPECT_EQ(AwaitLook(kSlot, IconOf(probe)), "");
+        EXPECT_EQ(AwaitSlotIcon(kSlot, probe), "");
         EXPECT_TRUE(SaveWindowShot(add, outDir + R"(\addicon.bmp)"));
         EXPECT_EQ(Stored("iprog.dat"), TableFile(names)) << "Browse names the slot";
 
@@ -169,7 +157,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         EXPECT_EQ(Text(Child(edit, TextId(2))), "");
         EXPECT_EQ(Text(Child(edit, TextId(3))), "");
         EXPECT_TRUE(IsWindowVisible(edit)) << "Delete closes the dialog";
-        EXPECT_EQ(AwaitLook(kSlot, EmptyLook()), "");
+        EXPECT_EQ(AwaitEmptyLook(kSlot), "");
 
         ASSERT_TRUE(PostButtonClick(Child(edit, CommandId(3))));
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(edit); }, 5s)) << "Close leaves the dialog open";

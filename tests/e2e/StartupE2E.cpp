@@ -15,7 +15,6 @@ namespace {
 using namespace e2e;
 
 constexpr int kSlots = 82;
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
 constexpr COLORREF kButtonCyan = RGB(192, 255, 255);  // &H00FFFFC0&
 
 // Slot N's top-left corner on the desk's client area, in twips.
@@ -132,9 +131,7 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
         SCOPED_TRACE("pixels of slot " + std::to_string(n));
         RECT client = SlotPictureOnScreen(form, n);
         bool drawn = true;
-        Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue, [&](HDC dc) {
-            drawn = paths[n].empty() ? DrawIconFile(dc, InInstall("icone.ico")) : DrawShellIcon(dc, paths[n]);
-        });
+        Image expected = SlotPicture(client, paths[n], InInstall("icone.ico"), drawn);
         ASSERT_EQ(drawn, paths[n] != gone) << "the expected look cannot be drawn";
         if (drawn) {
             ASSERT_GT(CountNot(expected.pixels, kSlotBlue), 0u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,16 @@ protected:
     // True once the probe has logged a start, which `starts` then holds.
     bool AwaitFirstStart(std::vector<ProbeStart>& starts, Millis timeout = 10s, Millis poll = 50ms) const {
         return WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, timeout, poll);
+    }
+
+    // Empty once slot `n` shows `look` over the slot's blue with nothing in
+    // front of it; after a few seconds, what is wrong instead.
+    std::string AwaitSlotLook(int n, const std::function<bool(HDC)>& look) const {
+        return AwaitPainted([this, n] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue, look, 5s);
+    }
+    // The same for the shell's icon of `path`.
+    std::string AwaitSlotIcon(int n, const std::string& path) const {
+        return AwaitSlotLook(n, [path](HDC dc) { return DrawShellIcon(dc, path); });
     }
 
     // The one start of the probe that an action at `since` set off: after
