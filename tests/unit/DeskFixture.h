@@ -71,6 +71,12 @@ protected:
         if (p.commandLine.rfind(opener, 0) != 0) return std::nullopt;
         return p.commandLine.substr(opener.size());
     }
+    // What the user was asked ("? " before a question) and told, in order.
+    std::vector<std::string> said() const {
+        std::vector<std::string> all;
+        for (const auto& m : os.messages) all.push_back((m.question ? "? " : "") + m.text);
+        return all;
+    }
     std::string line(const char* file, int slot) { return SlotTable::Parse(os.contents(file))[slot]; }
     double since() const { return os.clock() - t0; }
 

@@ -68,6 +68,17 @@ protected:
         os.answers.push_back(true);
         return ends([&] { press(search().Command1); });
     }
+    // The same from the install folder `dir` for a user who may not write
+    // the drive's root; `batch` is what the interpreter was handed, as it lay
+    // in `dir` while the listing ran.
+    bool runSearchWithTheRootRefused(const std::string& dir, std::string& batch) {
+        os.failWrites("C:\\0_hd.bat");
+        start();
+        press(form1().Command16);
+        os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
+        os.answers.push_back(true);
+        return ends([&] { press(search().Command1); });
+    }
 };
 
 // The texts the user was told, the question before a search left out.
@@ -397,13 +408,8 @@ TEST_F(Search, AnInstallDirectoryBeyondAsciiReachesTheInterpreterInItsCodePage) 
     os.setProgramDirectory(dir.substr(0, dir.size() - 1));
     for (const char* file : {"quarvel.exe", "ecore.dat", "softrcgn.txt", "ipath.dat", "iprog.dat"})
         os.put(dir + file, os.contents(std::string("C:\\Quarvel\\") + file));
-    os.failWrites("C:\\0_hd.bat");
-    start();
     std::string batch;
-    press(form1().Command16);
-    os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
-    os.answers.push_back(true);
-    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+    ASSERT_TRUE(runSearchWithTheRootRefused(dir, batch));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Users\\Jos\x82\\Quarvel\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
     EXPECT_EQ(os.messages.back().text, kRestart);
@@ -415,13 +421,8 @@ TEST_F(Search, AnUnwritableRootListsIntoTheInstallDirectory) {
     os.put(dir + "quarvel.exe", "MZ");
     os.put(dir + "ecore.dat", kVoiceCore);
     os.put(dir + "softrcgn.txt", os.contents(kLibrary));
-    os.failWrites("C:\\0_hd.bat");
-    start();
     std::string batch;
-    press(form1().Command16);
-    os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
-    os.answers.push_back(true);
-    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+    ASSERT_TRUE(runSearchWithTheRootRefused(dir, batch));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Program Files\\Quarvel & Co\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
     EXPECT_FALSE(os.exists(dir + "0_hd.txt"));

@@ -34,12 +34,6 @@ protected:
         ASSERT_TRUE(form1().slot(from).canDrag());
         form1().slot(from).onDragDrop(&form1().slot(to));
     }
-    // What the user was asked ("? " before a question) and told, in order.
-    std::vector<std::string> said() const {
-        std::vector<std::string> all;
-        for (const auto& m : os.messages) all.push_back((m.question ? "? " : "") + m.text);
-        return all;
-    }
 };
 
 TEST_F(ChangedMeanwhile, TheFoundProgramGoesOnlyIntoTheSlotTheUserWasAskedAbout) {

@@ -35,12 +35,6 @@ protected:
         os.putShortcut(std::string(kDesktop) + "Meadow.lnk", kLostLetters);
     }
     void drop(int slot, const std::vector<std::string>& files) { form1().slot(slot).onFilesDropped(files); }
-    // What the user was asked ("? " before a question) and told, in order.
-    std::vector<std::string> said() const {
-        std::vector<std::string> all;
-        for (const auto& m : os.messages) all.push_back((m.question ? "? " : "") + m.text);
-        return all;
-    }
 };
 
 std::string Desktop(const char* name) { return std::string(kDesktop) + name; }
