@@ -60,6 +60,16 @@ protected:
         os.put("F:\\readme.txt", "text");
     }
     Form4& search() { return desk->form4; }
+    // A platform of a case's own gets the fixture's drives, its install with
+    // the program that the library finds on C:, and the copies of `more`.
+    void copyInto(fake::FakePlatform& other, std::initializer_list<const char*> more = {}) const {
+        other.addDrive('D');
+        other.addDrive('F');
+        for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
+                                 "C:\\Program Files\\zyloph pro\\zyloph.exe"})
+            other.put(file, os.contents(file));
+        for (const char* file : more) other.put(file, os.contents(file));
+    }
     // Opens the search window from the desk and begins, agreeing that it
     // replaces the slots; true when the search ended the program, as it
     // always should.
@@ -254,11 +264,7 @@ TEST_F(Search, AsksBeforeItReplacesSlotsThatHoldAProgramAndNoChangesNothing) {
             SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
             if (c.asked.empty() && !yes) continue;
             fake::FakePlatform os;
-            os.addDrive('D');
-            os.addDrive('F');
-            for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
-                                     "C:\\Program Files\\zyloph pro\\zyloph.exe", "D:\\Games\\Pinball.exe"})
-                os.put(file, this->os.contents(file));
+            copyInto(os, {"D:\\Games\\Pinball.exe"});
             c.make(os);
             fake::HeadlessHost host;
             Desk desk(os, host);
@@ -369,11 +375,7 @@ TEST_F(Search, AListingThatDidNotRunToItsEndStopsTheSearchAndKeepsEveryFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake::FakePlatform os;
-        os.addDrive('D');
-        os.addDrive('F');
-        for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
-                                 "C:\\Program Files\\zyloph pro\\zyloph.exe"})
-            os.put(file, this->os.contents(file));
+        copyInto(os);
         c.make(os);
         fake::HeadlessHost host;
         Desk desk(os, host);

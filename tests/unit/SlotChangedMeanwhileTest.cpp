@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kOld = "C:\\Program Files\\Zyloph\\3.29\\zyloph.exe";
 constexpr const char* kNew = "C:\\Program Files\\Zyloph\\3.30\\zyloph.exe";
-constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
-constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
 constexpr const char* kCalc = "C:\\Tools\\calc.com";
 
 class ChangedMeanwhile : public DeskFixture {

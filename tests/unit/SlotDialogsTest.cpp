@@ -41,8 +41,6 @@ TEST_F(AddAnIcon, BrowseStoresThePathAndCloseNamesTheSlot) {
 
 TEST_F(AddAnIcon, CloseNamesOnlyWhatItsBrowseChoseAndKeepsTheNameOfAProgramFromElsewhere) {
     constexpr const char* kShortcut = "C:\\Users\\Ann\\Desktop\\My Editor.lnk";
-    constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
-    constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
     auto browse = [&](const char* file) {
         os.fileChoices = {file};
         press(dialog().Command1);

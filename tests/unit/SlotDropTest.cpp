@@ -11,8 +11,6 @@ namespace quarvel {
 namespace {
 
 constexpr const char* kCalc = "C:\\Tools\\calc.com";
-constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
-constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
 constexpr const char* kDesktop = "C:\\Users\\Ann\\Desktop\\";
 constexpr const char* kLostLetters = "D:\\??ka\\tool.exe";
 
