@@ -107,6 +107,16 @@ protected:
         return SlotTooltip(form, n).value_or("(no tooltip)") + " | " + SlotName(form, n).value_or("(no name)");
     }
     static std::string Both(const std::string& name) { return name + " | " + name; }
+    // Slot n takes the program at `path` under `name`: both tables hold it,
+    // the slot says the name and shows the program's icon. A failure shows
+    // `table` as it is stored.
+    void ExpectSlotTakes(int n, const std::string& path, const std::string& name, const char* table = "ipath.dat") {
+        paths[static_cast<size_t>(n)] = path;
+        names[static_cast<size_t>(n)] = name;
+        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << table << ": " << Stored(table).value_or("");
+        EXPECT_TRUE(WaitUntil([&] { return Says(n) == Both(name); }, 5s)) << Says(n);
+        EXPECT_EQ(AwaitSlotIcon(n, path), "");
+    }
 
     std::vector<std::string> made;
 };
@@ -125,21 +135,13 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
         SCOPED_TRACE("a program file onto an empty slot");
         PostedDrop drop(form, SlotInForm(20), {probe});
         ASSERT_TRUE(drop.posted());
-        paths[20] = probe;
-        names[20] = "probe.exe";
-        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
-        EXPECT_TRUE(WaitUntil([&] { return Says(20) == Both("probe.exe"); }, 5s)) << Says(20);
-        EXPECT_EQ(AwaitSlotIcon(20, probe), "");
+        ExpectSlotTakes(20, probe, "probe.exe");
     }
     {
         SCOPED_TRACE("a shortcut: its program, under the shortcut's name");
         PostedDrop drop(form, SlotInForm(21), {shortcut});
         ASSERT_TRUE(drop.posted());
-        paths[21] = probe;
-        names[21] = "Probe Tool";
-        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "iprog.dat: " << Stored("iprog.dat").value_or("");
-        EXPECT_TRUE(WaitUntil([&] { return Says(21) == Both("Probe Tool"); }, 5s)) << Says(21);
-        EXPECT_EQ(AwaitSlotIcon(21, probe), "");
+        ExpectSlotTakes(21, probe, "Probe Tool", "iprog.dat");
     }
     {
         SCOPED_TRACE("onto a filled slot: asked first, No keeps it, Yes replaces it");
@@ -281,11 +283,7 @@ TEST_F(DeskDrops, AProgramDraggedFromAnotherProgramReachesTheSlotThroughOle) {
     // A move would have the source delete the program.
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
 
-    paths[30] = probe;
-    names[30] = "probe.exe";
-    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
-    EXPECT_TRUE(WaitUntil([&] { return Says(30) == Both("probe.exe"); }, 5s)) << Says(30);
-    EXPECT_EQ(AwaitSlotIcon(30, probe), "");
+    ExpectSlotTakes(30, probe, "probe.exe");
     EXPECT_TRUE(FileExists(probe));
 }
 

@@ -76,10 +76,7 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
     const std::string endedInEditMode = " 30 \r\n 1 \r\n 7 \r\n 0 \r\n 61 \r\n 1 \r\n";
     const std::string pathLines = TableFile(paths), nameLines = TableFile(names);
     ASSERT_TRUE(FileExists(InInstall("quarvel.exe"))) << installDir;
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), ecore));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), endedInEditMode));
-    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), pathLines));
-    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), nameLines));
+    ASSERT_EQ(WriteDataFiles(installDir, ecore, endedInEditMode, paths, names), "");
     ASSERT_TRUE(DeleteIfThere(pointer));
 
     Process desk;
