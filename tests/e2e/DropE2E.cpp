@@ -148,7 +148,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
         for (bool yes : {false, true}) {
             PostedDrop drop(form, SlotInForm(5), {shortcut});
             ASSERT_TRUE(drop.posted());
-            HWND box = AwaitBox();
+            HWND box = AwaitMessageBox();
             ASSERT_NE(box, nullptr) << "no question";
             EXPECT_EQ(MessageBoxText(box), "Replace Note Pad with Probe Tool?");
             EXPECT_NE(Child(box, IDYES), nullptr);
@@ -167,7 +167,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
         SCOPED_TRACE("a document is refused with a message");
         PostedDrop drop(form, SlotInForm(22), {readme});
         ASSERT_TRUE(drop.posted());
-        HWND box = AwaitBox();
+        HWND box = AwaitMessageBox();
         ASSERT_NE(box, nullptr) << "no message";
         EXPECT_EQ(MessageBoxText(box),
                   "Only programs (.exe, .com) and shortcuts to programs can go into a slot. This was not taken, and "

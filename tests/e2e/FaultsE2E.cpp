@@ -92,19 +92,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartShown());
     }
 
-    HWND AwaitMessageBox(Millis period) const { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", period); }
-
-    // The text of the message the desk shows within `period`, answered with
-    // OK; empty when none shows.
-    std::string AnswerMessage(Millis period) const {
-        HWND box = AwaitMessageBox(period);
-        if (!box) return "";
-        std::string text = MessageBoxText(box);
-        if (!PostButtonClick(Child(box, IDOK)) || !WaitUntil([&] { return !IsWindow(box); }, 5s))
-            text += " (and OK does not close it)";
-        return text;
-    }
-
     std::vector<std::optional<std::string>> DataFiles() const {
         std::vector<std::optional<std::string>> files;
         for (const char* name : kDataFiles) files.push_back(Stored(name));

@@ -84,9 +84,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartShown());
     }
 
-    HWND AwaitMessageBox(Millis timeout = 15s) {
-        return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout);
-    }
     static bool AwaitGone(HWND window) {
         return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, 10s);
     }

@@ -82,17 +82,6 @@ protected:
         ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     }
 
-    // The text of the message the desk shows within `period`, answered with
-    // OK; empty when none shows.
-    std::string AnswerMessage(Millis period) const {
-        HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", period);
-        if (!box) return "";
-        std::string text = MessageBoxText(box);
-        if (!PostButtonClick(Child(box, IDOK)) || !WaitUntil([&] { return !IsWindow(box); }, 5s))
-            text += " (and OK does not close it)";
-        return text;
-    }
-
     // True when within `period` either "Add an Icon" opens or a program starts.
     bool SomethingOpensWithin(Millis period) const {
         return WaitUntil(

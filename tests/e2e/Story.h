@@ -44,6 +44,21 @@ protected:
         return WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, timeout, poll);
     }
 
+    // The message box the desk shows next, once it is up; nullptr after `timeout`.
+    HWND AwaitMessageBox(Millis timeout = 15s) const {
+        return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout);
+    }
+    // The text of the message the desk shows within `period`, answered with
+    // OK; empty when none shows.
+    std::string AnswerMessage(Millis period) const {
+        HWND box = AwaitMessageBox(period);
+        if (!box) return "";
+        std::string text = MessageBoxText(box);
+        if (!PostButtonClick(Child(box, IDOK)) || !WaitUntil([&] { return !IsWindow(box); }, 5s))
+            text += " (and OK does not close it)";
+        return text;
+    }
+
     // Empty once slot `n` shows `look` over the slot's blue with nothing in
     // front of it; after a few seconds, what is wrong instead.
     std::string AwaitSlotLook(int n, const std::function<bool(HDC)>& look) const {
@@ -97,8 +112,6 @@ protected:
         ScreenToClient(form, &at);
         return at;
     }
-    // The message box the desk shows next, once it is up.
-    HWND AwaitBox(Millis timeout = 15s) { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
     bool Answer(HWND box, int button) {
         return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
     }
@@ -108,7 +121,7 @@ protected:
     void TakeMovedProgram(int n, const std::string& newPath, std::vector<ProbeStart>& starts) {
         const std::string oldPath = paths[static_cast<size_t>(n)];
         ASSERT_TRUE(PostSlotClick(form, n));
-        HWND box = AwaitBox();
+        HWND box = AwaitMessageBox();
         ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
         EXPECT_EQ(MessageBoxText(box),
                   names[static_cast<size_t>(n)] + " was not found at " + oldPath + ". Use " + newPath + " instead?");

@@ -243,8 +243,6 @@ protected:
         for (const auto& [name, bytes] : expected) EXPECT_EQ(Stored(name), bytes) << name << " changed";
     }
 
-    HWND AwaitMessageBox(Millis timeout) const { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
-
     // What the desk says, if anything, for the failure message of a check.
     std::string Said() const {
         HWND box = AwaitMessageBox(0ms);
