@@ -587,7 +587,8 @@ std::string TableFile(const SlotLines& table) {
 }
 
 std::string SlotState(int currentSlot, int editMode) {
-    return " " + std::to_string(currentSlot) + " \r\n " + std::to_string(editMode) + " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
+    return " " + std::to_string(currentSlot) + " \r\n " + std::to_string(editMode) +
+           " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
 }
 
 std::string WriteDataFiles(const std::string& dir, const std::string& core, const std::string& slotState,

@@ -100,7 +100,8 @@ protected:
     // The desk started on those tables with the usual settings, back from
     // the tray; what it starts writes to the story's log.
     void StartWithTables() {
-        ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n", paths, names));
+        const std::string slotState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
+        ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, slotState, paths, names));
         ASSERT_NO_FATAL_FAILURE(StartShown());
     }
     bool TablesAre() {
