@@ -20,8 +20,6 @@ constexpr const char* kNoPath = "You must supply a program path";
 constexpr const char* kNoName = "You must supply a program name";
 constexpr const char* kFull = "WARNING Quarvel Application Library is full. Contact Ostrevan for further information.";
 constexpr const char* kAdded = " has been added. Remember to a new App Search so it will be detected.";
-// Voice and crash sound on: every refusal begins with the crash and its pause.
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 constexpr int kCrashPauseMs = 2200;
 constexpr int kRecords = 200;
 
@@ -55,7 +53,8 @@ protected:
         ASSERT_TRUE(library.has_value()) << "no library in " << installDir;
         shipped = *library;
         ASSERT_EQ(CrlfLines(shipped).size(), static_cast<size_t>(2 * kRecords));
-        ASSERT_TRUE(WriteFileBytes(installDir + R"(\ecore.dat)", kCore));
+        // Voice and crash sound on: every refusal begins with the crash and its pause.
+        ASSERT_TRUE(WriteFileBytes(installDir + R"(\ecore.dat)", kSearchDefaults));
     }
 
     void TearDown() override {

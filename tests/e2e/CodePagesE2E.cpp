@@ -198,7 +198,7 @@ TEST_F(CodePages, ADropBeyondTheCodePageGoesByItsShortNameOrIsRefusedByNameNever
         SCOPED_TRACE(c.what);
         PostedDrop drop(form, SlotInForm(30), {c.file});
         ASSERT_TRUE(drop.posted());
-        HWND box = AwaitBox(5s);
+        HWND box = AwaitMessageBox(5s);
         EXPECT_TRUE(TablesAre()) << "slot 30 took " << StoredLine("ipath.dat", 30);
         ASSERT_NE(box, nullptr) << "the drop was not refused";
         EXPECT_EQ(MessageBoxText(box), c.said);
@@ -294,7 +294,7 @@ TEST_F(CodePages, AProgramMovedBesideALookAlikeFolderIsNeverTakenForTheProgramTh
     ASSERT_NO_FATAL_FAILURE(StartWithTables());
 
     ASSERT_TRUE(PostSlotClick(form, 11));
-    HWND box = AwaitBox();
+    HWND box = AwaitMessageBox();
     ASSERT_NE(box, nullptr) << "the click says nothing";
     EXPECT_EQ(MessageBoxText(box), "This Program no longer exists.");
     ASSERT_TRUE(Answer(box, IDOK));

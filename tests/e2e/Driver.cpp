@@ -586,6 +586,20 @@ std::string TableFile(const SlotLines& table) {
     return out;
 }
 
+std::string SlotState(int currentSlot, int editMode) {
+    return " " + std::to_string(currentSlot) + " \r\n " + std::to_string(editMode) +
+           " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
+}
+
+std::string WriteDataFiles(const std::string& dir, const std::string& core, const std::string& slotState,
+                           const SlotLines& paths, const SlotLines& names) {
+    const std::string bytes[] = {core, slotState, TableFile(paths), TableFile(names)};
+    for (size_t i = 0; i < std::size(kDataFiles); ++i)
+        if (!WriteFileBytes(dir + "\\" + kDataFiles[i], bytes[i]))
+            return std::string(kDataFiles[i]) + " was not written in " + dir;
+    return "";
+}
+
 std::vector<ProbeStart> ReadProbeLog(const std::string& path) {
     std::vector<ProbeStart> starts;
     std::optional<std::string> log = ReadFileBytes(path);
@@ -774,6 +788,13 @@ Image Painted(int width, int height, COLORREF background, const std::function<vo
         return true;
     });
     return image;
+}
+
+Image SlotPicture(const RECT& area, const std::string& path, const std::string& emptyIcon, bool& drawn) {
+    drawn = true;
+    return Painted(area.right - area.left, area.bottom - area.top, kSlotBlue, [&](HDC dc) {
+        drawn = path.empty() ? DrawIconFile(dc, emptyIcon) : DrawShellIcon(dc, path);
+    });
 }
 
 bool DrawShellIcon(HDC dc, const std::string& path) {

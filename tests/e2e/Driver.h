@@ -189,6 +189,19 @@ constexpr int kSlots = 82;
 using SlotLines = std::array<std::string, kSlots + 1>;
 std::string TableFile(const SlotLines& table);
 
+// The desk's four data files, as they lie in its install folder.
+inline constexpr const char* kDataFiles[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
+// ecore.dat as the search leaves it: the first run over, both web pages
+// blank, the female voice on, and the crash sound.
+inline const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+// settings.dat with `currentSlot` as the slot clicked last, in normal mode
+// (0) or edit mode (1).
+std::string SlotState(int currentSlot, int editMode = 0);
+// The four data files laid out in `dir`, the slot tables from `paths` and
+// `names`. Empty once all four are written, else the one that was not.
+std::string WriteDataFiles(const std::string& dir, const std::string& core, const std::string& slotState,
+                           const SlotLines& paths, const SlotLines& names);
+
 // How the probe was started, one record per start, as it logs them.
 struct ProbeStart {
     std::string cmdline;
@@ -223,6 +236,9 @@ struct RunPlaces {
     const std::string probe = Env("QUARVEL_E2E_PROBE", R"(C:\Tools\Probe Dir\probe.exe)");
     const std::string outDir = Env("QUARVEL_E2E_OUT", ".");
 
+    // The pointer file, at the root of the install folder's drive.
+    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
+
     std::string InInstall(const std::string& name) const { return installDir + "\\" + name; }
     std::optional<std::string> Stored(const std::string& name) const { return ReadFileBytes(InInstall(name)); }
 };
@@ -246,6 +262,13 @@ Image Painted(int width, int height, COLORREF background, const std::function<vo
 bool DrawShellIcon(HDC dc, const std::string& path);
 // Draws the icon file at 0, 0 in its 32 x 32 size; false when it will not load.
 bool DrawIconFile(HDC dc, const std::string& path);
+// The blue of a slot's box, around its picture.
+inline constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
+// What the picture of a slot that holds `path` should show in `area`: the
+// slot's blue with, at its top-left, the shell's icon for the program, or
+// the icon file `emptyIcon` when `path` is empty. `drawn` is false when that
+// icon cannot be drawn.
+Image SlotPicture(const RECT& area, const std::string& path, const std::string& emptyIcon, bool& drawn);
 // Empty when the screen shows `expected` with its top-left at (left, top);
 // otherwise how many pixels differ and the first of them.
 std::string Difference(const Image& shot, int left, int top, const Image& expected);

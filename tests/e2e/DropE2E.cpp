@@ -26,8 +26,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
-
 POINT CentreOnScreen(HWND window) {
     RECT r = ClientOnScreen(window);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -109,10 +107,15 @@ protected:
         return SlotTooltip(form, n).value_or("(no tooltip)") + " | " + SlotName(form, n).value_or("(no name)");
     }
     static std::string Both(const std::string& name) { return name + " | " + name; }
-    // Empty once the slot shows the shell icon of `path` over its blue.
-    std::string AwaitIcon(int n, const std::string& path) {
-        return AwaitPainted([this, n] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue,
-                            [path](HDC dc) { return DrawShellIcon(dc, path); }, 5s);
+    // Slot n takes the program at `path` under `name`: both tables hold it,
+    // the slot says the name and shows the program's icon. A failure shows
+    // `table` as it is stored.
+    void ExpectSlotTakes(int n, const std::string& path, const std::string& name, const char* table = "ipath.dat") {
+        paths[static_cast<size_t>(n)] = path;
+        names[static_cast<size_t>(n)] = name;
+        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << table << ": " << Stored(table).value_or("");
+        EXPECT_TRUE(WaitUntil([&] { return Says(n) == Both(name); }, 5s)) << Says(n);
+        EXPECT_EQ(AwaitSlotIcon(n, path), "");
     }
 
     std::vector<std::string> made;
@@ -132,28 +135,20 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
         SCOPED_TRACE("a program file onto an empty slot");
         PostedDrop drop(form, SlotInForm(20), {probe});
         ASSERT_TRUE(drop.posted());
-        paths[20] = probe;
-        names[20] = "probe.exe";
-        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
-        EXPECT_TRUE(WaitUntil([&] { return Says(20) == Both("probe.exe"); }, 5s)) << Says(20);
-        EXPECT_EQ(AwaitIcon(20, probe), "");
+        ExpectSlotTakes(20, probe, "probe.exe");
     }
     {
         SCOPED_TRACE("a shortcut: its program, under the shortcut's name");
         PostedDrop drop(form, SlotInForm(21), {shortcut});
         ASSERT_TRUE(drop.posted());
-        paths[21] = probe;
-        names[21] = "Probe Tool";
-        EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "iprog.dat: " << Stored("iprog.dat").value_or("");
-        EXPECT_TRUE(WaitUntil([&] { return Says(21) == Both("Probe Tool"); }, 5s)) << Says(21);
-        EXPECT_EQ(AwaitIcon(21, probe), "");
+        ExpectSlotTakes(21, probe, "Probe Tool", "iprog.dat");
     }
     {
         SCOPED_TRACE("onto a filled slot: asked first, No keeps it, Yes replaces it");
         for (bool yes : {false, true}) {
             PostedDrop drop(form, SlotInForm(5), {shortcut});
             ASSERT_TRUE(drop.posted());
-            HWND box = AwaitBox();
+            HWND box = AwaitMessageBox();
             ASSERT_NE(box, nullptr) << "no question";
             EXPECT_EQ(MessageBoxText(box), "Replace Note Pad with Probe Tool?");
             EXPECT_NE(Child(box, IDYES), nullptr);
@@ -166,13 +161,13 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
             EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << (yes ? "Yes" : "No");
             EXPECT_TRUE(WaitUntil([&] { return Says(5) == Both(names[5]); }, 5s)) << Says(5);
         }
-        EXPECT_EQ(AwaitIcon(5, probe), "");
+        EXPECT_EQ(AwaitSlotIcon(5, probe), "");
     }
     {
         SCOPED_TRACE("a document is refused with a message");
         PostedDrop drop(form, SlotInForm(22), {readme});
         ASSERT_TRUE(drop.posted());
-        HWND box = AwaitBox();
+        HWND box = AwaitMessageBox();
         ASSERT_NE(box, nullptr) << "no message";
         EXPECT_EQ(MessageBoxText(box),
                   "Only programs (.exe, .com) and shortcuts to programs can go into a slot. This was not taken, and "
@@ -288,11 +283,7 @@ TEST_F(DeskDrops, AProgramDraggedFromAnotherProgramReachesTheSlotThroughOle) {
     // A move would have the source delete the program.
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
 
-    paths[30] = probe;
-    names[30] = "probe.exe";
-    EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
-    EXPECT_TRUE(WaitUntil([&] { return Says(30) == Both("probe.exe"); }, 5s)) << Says(30);
-    EXPECT_EQ(AwaitIcon(30, probe), "");
+    ExpectSlotTakes(30, probe, "probe.exe");
     EXPECT_TRUE(FileExists(probe));
 }
 
@@ -314,8 +305,8 @@ TEST_F(DeskDrops, InEditModeTwoSlotsDraggedOntoEachOtherChangePlaces) {
         EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
         EXPECT_TRUE(WaitUntil([&] { return Says(3) == Both("Note Pad") && Says(4) == Both("Probe"); }, 5s))
             << Says(3) << " / " << Says(4);
-        EXPECT_EQ(AwaitIcon(3, notepad), "");
-        EXPECT_EQ(AwaitIcon(4, probe), "");
+        EXPECT_EQ(AwaitSlotIcon(3, notepad), "");
+        EXPECT_EQ(AwaitSlotIcon(4, probe), "");
         EXPECT_EQ(Text(Child(form, LabelId(2))), "EDIT") << "a move ends edit mode";
         EXPECT_EQ(WaitForWindow(desk.id(), "QuarvelForm", "Edit an Icon", 0ms), nullptr) << "the press was a click";
     }
@@ -378,7 +369,7 @@ TEST_F(DeskDrops, AProgramWhoseVersionFolderChangedIsFoundAndStartedAfterYes) {
     EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
     EndProbes();
     EXPECT_EQ(Says(10), Both("Zyloph")) << "the slot lost its name";
-    EXPECT_EQ(AwaitIcon(10, newPath), "");
+    EXPECT_EQ(AwaitSlotIcon(10, newPath), "");
     EXPECT_EQ(Stored("settings.dat"), " 10 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n");
 }
 

@@ -20,10 +20,6 @@ namespace {
 
 using namespace e2e;
 
-// Voice and crash sound on, and the first run done.
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kSlotState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
-constexpr const char* kDataFiles[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
 constexpr const char* kRunKey = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
 constexpr const char* kRunValue = "Quarvel";
 constexpr const char* kBatchFile = "0_hd.bat";
@@ -84,35 +80,16 @@ protected:
 
 
 
-    void LayOut(const SlotLines& paths, const SlotLines& names, const std::string& core = kCore) {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), core));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kSlotState));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-        ASSERT_TRUE(DeleteIfThere(scanRoot + "_ap.dat"));
-        // The desk passes its environment on to the programs it starts.
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    // Voice and crash sound on, and the first run done, unless `core` says otherwise.
+    void LayOut(const SlotLines& paths, const SlotLines& names, const std::string& core = kSearchDefaults) {
+        ASSERT_NO_FATAL_FAILURE(LayOutDesk(core, SlotState(1), paths, names));
+        ASSERT_TRUE(DeleteIfThere(pointer));
     }
 
     // A desk on these tables, started and brought back from the tray.
     void StartDesk(const SlotLines& paths, const SlotLines& names) {
         ASSERT_NO_FATAL_FAILURE(LayOut(paths, names));
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
-    }
-
-    HWND AwaitMessageBox(Millis period) const { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", period); }
-
-    // The text of the message the desk shows within `period`, answered with
-    // OK; empty when none shows.
-    std::string AnswerMessage(Millis period) const {
-        HWND box = AwaitMessageBox(period);
-        if (!box) return "";
-        std::string text = MessageBoxText(box);
-        if (!PostButtonClick(Child(box, IDOK)) || !WaitUntil([&] { return !IsWindow(box); }, 5s))
-            text += " (and OK does not close it)";
-        return text;
+        ASSERT_NO_FATAL_FAILURE(StartShown());
     }
 
     std::vector<std::optional<std::string>> DataFiles() const {
@@ -145,7 +122,7 @@ TEST_F(DeskFaults, ASlotsProgramStartsWithTheDefaultErrorModeInItsOwnFolderAndTh
 
     ASSERT_TRUE(PostSlotClick(form, 1));
     std::vector<ProbeStart> starts;
-    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
+    ASSERT_TRUE(AwaitFirstStart(starts)) << "slot 1 does not start";
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].cmdline, Quote(program));
     EXPECT_EQ(starts[0].cwd, folder);

@@ -25,13 +25,8 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 constexpr UINT kTrayId = 1;
 constexpr int kHeldHotkey = 0x5151;  // this test's own id for the keys it holds
-
-std::string SlotState(int currentSlot) {
-    return " " + std::to_string(currentSlot) + " \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
-}
 
 
 RECT WindowRect(HWND window) {
@@ -174,15 +169,9 @@ protected:
     // The data files as this story lays them out, the slot tables from
     // `paths` and `names`; the programs the desk starts log to `probeLog`,
     // which starts empty.
-    void LayOut(int currentSlot, const std::string& core = kCore) {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), core));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotState(currentSlot)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-        ASSERT_TRUE(DeleteIfThere(installDir.substr(0, 2) + R"(\_ap.dat)"));
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        // The desk passes its environment on to the programs it starts.
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    void LayOut(int currentSlot) {
+        ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, SlotState(currentSlot), paths, names));
+        ASSERT_TRUE(DeleteIfThere(pointer));
     }
 
     void StartDesk() {
@@ -299,16 +288,9 @@ TEST_F(Keyboard, TheMainTasksWithKeysAlone) {
         ASSERT_TRUE(FocusBecomes(Slot(5)));
         const auto pressed = Clock::now();
         ASSERT_TRUE(PressKeys({VK_RETURN}));
+        // The blink, the clip and the pause, as for a click.
         std::vector<ProbeStart> starts;
-        ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s, 10ms))
-            << "Enter on a filled slot starts nothing";
-        auto took = std::chrono::duration_cast<Millis>(Clock::now() - pressed).count();
-        // Three blinks of 0.2 s, the clip and a pause of 1.5 s, as for a click.
-        EXPECT_GE(took, 1600) << "started without the blink and the pause";
-        EXPECT_LE(took, 4000);
-        ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');
-        EXPECT_EQ(starts[0].cwd, FolderOf(probe));
+        ASSERT_NO_FATAL_FAILURE(ExpectProbeStartAfterPause(pressed, "Enter on a filled slot starts nothing", starts));
         EXPECT_EQ(Stored("settings.dat"), SlotState(5));
         // The probe's window has taken the front; the keyboard user brings
         // the desk back the way they first did.
@@ -489,7 +471,7 @@ TEST_F(Keyboard, AScreenReaderHearsEachSlotByNameAsAButtonAndPressesIt) {
         ASSERT_EQ(slots.got, S_OK);
         EXPECT_EQ(slots.object->accDoDefaultAction(Accessible::Child(5)), S_OK);
         std::vector<ProbeStart> starts;
-        ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s))
+        ASSERT_TRUE(AwaitFirstStart(starts))
             << "the default action starts nothing";
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');

@@ -20,10 +20,6 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-// Voice on, so every accessory start plays its clip during the blink.
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kSlotState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
-
 // Menu commands are numbered from 10000 on, in the order the menus are made:
 // File (1) and its three, Internet Access (5) and its four, Win Apps (10),
 // Note Pad (11), Word Pad (12).
@@ -80,23 +76,14 @@ protected:
 
 
 
-    // A desk with empty slots, once it has gone to the tray; the programs it
-    // starts log to `probeLog`, which starts empty.
+    // A desk with empty slots, back from the tray; the programs it starts
+    // log to `probeLog`, which starts empty. Voice on, so every accessory
+    // start plays its clip during the blink.
     void StartDesk() {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kSlotState));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(SlotLines{})));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(SlotLines{})));
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        // The desk passes its environment on to the programs it starts.
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+        ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, SlotState(1), SlotLines{}, SlotLines{}));
+        ASSERT_NO_FATAL_FAILURE(StartShown());
     }
 
-    HWND AwaitMessageBox(Millis timeout = 15s) {
-        return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout);
-    }
     static bool AwaitGone(HWND window) {
         return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, 10s);
     }
@@ -129,7 +116,15 @@ TEST_F(Launch, AccessoryStartsMaximisedAfterItsBlinkAndPauseAndAMissingOneIsRepo
     // The blink of 5 x 0.4 s and the pause of 1.5 s come before the start.
     constexpr long long kEarliest = 3400, kLatest = 10000;
     const ProbeStart expected{'"' + wordPad + '"', installDir, SW_SHOWMAXIMIZED};
-    auto check = [&](const ProbeStart& got) {
+    // Start `count` of the probe, Word Pad's, after the blink and the pause
+    // from `since`; `nothing` is what a failure says when it does not come.
+    auto expectStart = [&](size_t count, Clock::time_point since, const char* nothing) {
+        std::optional<long long> took = AwaitStarts(count, since);
+        ASSERT_TRUE(took.has_value()) << nothing;
+        EXPECT_GE(*took, kEarliest) << "started without the blink and the pause";
+        EXPECT_LE(*took, kLatest);
+        ASSERT_EQ(Starts().size(), count);
+        const ProbeStart got = Starts()[count - 1];
         EXPECT_EQ(got.cmdline, expected.cmdline);
         EXPECT_EQ(got.cwd, expected.cwd) << "the accessory does not start in the desk's directory";
         EXPECT_EQ(got.show, expected.show);
@@ -138,12 +133,7 @@ TEST_F(Launch, AccessoryStartsMaximisedAfterItsBlinkAndPauseAndAMissingOneIsRepo
         SCOPED_TRACE("the Word Pad button");
         const auto clicked = Clock::now();
         ASSERT_TRUE(PostButtonClick(Child(form, CommandId(4))));
-        std::optional<long long> took = AwaitStarts(1, clicked);
-        ASSERT_TRUE(took.has_value()) << "Word Pad does not start";
-        EXPECT_GE(*took, kEarliest) << "started without the blink and the pause";
-        EXPECT_LE(*took, kLatest);
-        ASSERT_EQ(Starts().size(), 1u);
-        check(Starts()[0]);
+        ASSERT_NO_FATAL_FAILURE(expectStart(1, clicked, "Word Pad does not start"));
         EXPECT_TRUE(WaitUntil([] { return IsZoomed(FindWindowA("QuarvelProbe", "Quarvel Probe")) != FALSE; }, 10s))
             << "the accessory's window is not maximised";
         EXPECT_EQ(VisibleWindows(desk.id(), "#32770").size(), 0u) << "a message came with the start";
@@ -153,12 +143,7 @@ TEST_F(Launch, AccessoryStartsMaximisedAfterItsBlinkAndPauseAndAMissingOneIsRepo
         SCOPED_TRACE("the Word Pad entry of the Win Apps menu");
         const auto chosen = Clock::now();
         ASSERT_TRUE(PostMessageA(form, WM_COMMAND, MAKEWPARAM(kWordPadMenu, 0), 0));
-        std::optional<long long> took = AwaitStarts(2, chosen);
-        ASSERT_TRUE(took.has_value()) << "the menu entry does not start Word Pad";
-        EXPECT_GE(*took, kEarliest) << "started without the blink and the pause";
-        EXPECT_LE(*took, kLatest);
-        ASSERT_EQ(Starts().size(), 2u);
-        check(Starts()[1]);
+        ASSERT_NO_FATAL_FAILURE(expectStart(2, chosen, "the menu entry does not start Word Pad"));
         EndProbes();
     }
     {

@@ -23,12 +23,6 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-constexpr COLORREF kBlueOfASlot = RGB(128, 128, 255);  // &H00FF8080&
-const std::string kCoreSettings = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-
-std::string SlotStateLines(int currentSlot) {
-    return " " + std::to_string(currentSlot) + " \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
-}
 
 std::string Quote(const std::string& text) { return '"' + text + '"'; }
 
@@ -54,6 +48,15 @@ protected:
         DeleteIfThere(InInstall("ipath.dat.new"));
     }
 
+    // The tables the stories of a single slot start on: the probe in slot 1,
+    // by the name "Notepad".
+    SlotLines paths = InSlotOne(probe), names = InSlotOne("Notepad");
+    static SlotLines InSlotOne(const std::string& line) {
+        SlotLines table;
+        table[1] = line;
+        return table;
+    }
+
     // Starts the desk on these slot tables with slot 7 as the current one, and
     // brings it back from the tray once its start is over.
     void StartDesk(const SlotLines& paths, const SlotLines& names) {
@@ -63,14 +66,8 @@ protected:
     }
 
     void LayOut(const SlotLines& paths, const SlotLines& names) {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCoreSettings));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(7)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-        ASSERT_TRUE(DeleteIfThere(installDir.substr(0, 2) + R"(\_ap.dat)"));
-        // The desk passes its environment on to the programs it starts.
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+        ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, SlotState(7), paths, names));
+        ASSERT_TRUE(DeleteIfThere(pointer));
     }
 
     void StartProcess() {
@@ -83,17 +80,6 @@ protected:
         ASSERT_NE(form, nullptr) << (desk.running() ? "no desk window" : "quarvel.exe ended");
         ASSERT_TRUE(AwaitStartUp(30s)) << "no end of start-up";
         ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
-    }
-
-    // The text of the message the desk shows within `period`, answered with
-    // OK; empty when none shows.
-    std::string AnswerMessage(Millis period) const {
-        HWND box = WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", period);
-        if (!box) return "";
-        std::string text = MessageBoxText(box);
-        if (!PostButtonClick(Child(box, IDOK)) || !WaitUntil([&] { return !IsWindow(box); }, 5s))
-            text += " (and OK does not close it)";
-        return text;
     }
 
     // True when within `period` either "Add an Icon" opens or a program starts.
@@ -236,9 +222,7 @@ TEST_F(DeskRobust, AKilledWriteLeavesTheOldTableOrTheNewAndTheNextStartClearsUp)
     for (int n = 1; n <= kSlots; ++n) {
         SCOPED_TRACE("slot " + std::to_string(n));
         const std::string& path = kept[n];
-        EXPECT_EQ(AwaitPainted([&] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kBlueOfASlot,
-                               [&](HDC dc) { return DrawShellIcon(dc, path); }, 5s),
-                  "");
+        EXPECT_EQ(AwaitSlotIcon(n, path), "");
     }
     std::vector<std::string> temporaries = FilesMatching(installDir + R"(\*.new)");
     if (FileExists(installDir.substr(0, 2) + R"(\_ap.dat.new)")) temporaries.push_back(R"(\_ap.dat.new)");
@@ -249,20 +233,16 @@ TEST_F(DeskRobust, AKilledWriteLeavesTheOldTableOrTheNewAndTheNextStartClearsUp)
 }
 
 TEST_F(DeskRobust, FilesThatCannotBeWrittenAreSaidOnceAndTheDeskGoesOnWithWhatItRead) {
-    SlotLines paths, names;
-    paths[1] = probe;
-    names[1] = "Notepad";
-    const char* const files[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
     ASSERT_NO_FATAL_FAILURE(LayOut(paths, names));
     std::vector<std::optional<std::string>> before;
     std::vector<std::unique_ptr<Locked>> locks;
-    for (const char* f : files) {
+    for (const char* f : kDataFiles) {
         before.push_back(Stored(f));
         locks.push_back(std::make_unique<Locked>(InInstall(f), FILE_SHARE_READ));
         ASSERT_TRUE(locks.back()->held()) << f << ": " << GetLastError();
         ASSERT_EQ(Stored(f), before.back()) << "the lock stops a read of " << f;
     }
-    ASSERT_FALSE(WriteFileBytes(InInstall("settings.dat"), SlotStateLines(1))) << "the lock does not stop a write";
+    ASSERT_FALSE(WriteFileBytes(InInstall("settings.dat"), SlotState(1))) << "the lock does not stop a write";
 
     ASSERT_NO_FATAL_FAILURE(StartProcess());
     EXPECT_EQ(AnswerMessage(30s), InInstall("settings.dat") +
@@ -276,22 +256,19 @@ TEST_F(DeskRobust, FilesThatCannotBeWrittenAreSaidOnceAndTheDeskGoesOnWithWhatIt
     ASSERT_TRUE(PostButtonClick(Child(form, CommandId(15))));
     ASSERT_TRUE(PostSlotClick(form, 1));
     std::vector<ProbeStart> starts;
-    EXPECT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
+    EXPECT_TRUE(AwaitFirstStart(starts)) << "slot 1 does not start";
     EXPECT_EQ(Text(Child(form, LabelId(2))), "NORM");
     EXPECT_EQ(WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms), nullptr) << "said twice";
     EndProbes();
 
     locks.clear();
-    for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(Stored(files[i]), before[i]) << files[i];
+    for (size_t i = 0; i < std::size(kDataFiles); ++i) EXPECT_EQ(Stored(kDataFiles[i]), before[i]) << kDataFiles[i];
     EXPECT_EQ(FilesMatching(installDir + R"(\*.new)"), std::vector<std::string>{});
     PostMessageA(form, WM_CLOSE, 0, 0);
     EXPECT_TRUE(desk.waitForExit(5s)) << "the desk does not end";
 }
 
 TEST_F(DeskRobust, AClickThatCannotReadAFileNamesItAndOpensNothing) {
-    SlotLines paths, names;
-    paths[1] = probe;
-    names[1] = "Notepad";
     ASSERT_NO_FATAL_FAILURE(StartDesk(paths, names));
     const std::optional<std::string> before[] = {Stored("settings.dat"), Stored("ipath.dat"), Stored("iprog.dat")};
 
@@ -318,9 +295,6 @@ TEST_F(DeskRobust, AClickThatCannotReadAFileNamesItAndOpensNothing) {
 }
 
 TEST_F(DeskRobust, AddAnIconKeepsToItsSlotWhileAnotherSlotsProgramStarts) {
-    SlotLines paths, names;
-    paths[1] = probe;
-    names[1] = "Notepad";
     ASSERT_NO_FATAL_FAILURE(StartDesk(paths, names));
 
     ASSERT_TRUE(PostSlotClick(form, 2));
@@ -330,9 +304,9 @@ TEST_F(DeskRobust, AddAnIconKeepsToItsSlotWhileAnotherSlotsProgramStarts) {
 
     ASSERT_TRUE(PostSlotClick(form, 1));
     std::vector<ProbeStart> starts;
-    ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "slot 1 does not start";
+    ASSERT_TRUE(AwaitFirstStart(starts)) << "slot 1 does not start";
     EXPECT_EQ(starts[0].cmdline, Quote(probe));
-    EXPECT_EQ(Stored("settings.dat"), SlotStateLines(1));
+    EXPECT_EQ(Stored("settings.dat"), SlotState(1));
     EndProbes();
 
     ASSERT_TRUE(PostButtonClick(Child(add, CommandId(2))));

@@ -35,13 +35,11 @@ constexpr const char* kTotalFound = "Total Applications Found: ";
 constexpr const char* kRestart =
     "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just "
     "click to maximize.";
-const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
 
 constexpr COLORREF kGrey = RGB(192, 192, 192);  // the bar's background
 constexpr COLORREF kBlue = RGB(0, 0, 255);      // its fore colour
 constexpr COLORREF kBar = RGB(63, 63, 192);     // NOT (blue XOR grey)
 constexpr COLORREF kWhite = RGB(255, 255, 255);  // NOT (blue XOR blue): the label under the bar
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);
 constexpr UINT kTrayId = 1;
 constexpr const char* kRunKey = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\Run)";
 constexpr const char* kRunValue = "Quarvel";
@@ -162,7 +160,6 @@ protected:
     const std::string drives = Env("QUARVEL_E2E_DRIVES", "CDF");
     const std::vector<std::string> found = Split(Env("QUARVEL_E2E_FOUND"), ';');
     const std::vector<std::string> decoys = Split(Env("QUARVEL_E2E_DECOYS"), ';');
-    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
     const std::string listFile = R"(C:\0_hd.txt)";
     const std::string batchFile = R"(C:\0_hd.bat)";
 
@@ -512,9 +509,7 @@ TEST_F(SearchFirstRun, ListsEveryDriveStoresWhatTheLibraryKnowsAndEndsForARestar
         SCOPED_TRACE("pixels of slot " + std::to_string(n));
         RECT client = SlotPictureOnScreen(form, n);
         bool drawn = true;
-        Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue, [&](HDC dc) {
-            drawn = paths[n].empty() ? DrawIconFile(dc, InInstall("icone.ico")) : DrawShellIcon(dc, paths[n]);
-        });
+        Image expected = SlotPicture(client, paths[n], InInstall("icone.ico"), drawn);
         ASSERT_TRUE(drawn) << "the expected look cannot be drawn";
         EXPECT_EQ(Difference(*shot, client.left, client.top, expected), "");
     }

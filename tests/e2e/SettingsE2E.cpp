@@ -17,8 +17,6 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-const std::string kSlotState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
-
 // The four controls of "Sound Control" as the user sees them, each name
 // followed by + when it is set, - when it is clear.
 std::string SoundShown(HWND dialog) {
@@ -50,10 +48,7 @@ protected:
 
     // A desk with empty slots started on `core`, once it has gone to the tray.
     void StartDesk(const std::string& core) {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), core));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), kSlotState));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(SlotLines{})));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(SlotLines{})));
+        ASSERT_EQ(WriteDataFiles(installDir, core, SlotState(1), SlotLines{}, SlotLines{}), "");
         ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
         ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
     }

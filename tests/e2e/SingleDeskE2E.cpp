@@ -46,7 +46,6 @@ DWORD NamedDeskProcess() {
 
 class SingleDesk : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
     Process desk, next;
     HWND form = nullptr;
 
@@ -63,10 +62,7 @@ protected:
         names[3] = "Probe";
         paths[kGoneSlot] = R"(C:\Apps\gone.exe)";
         names[kGoneSlot] = "Gone";
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 3 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n"));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+        ASSERT_EQ(WriteDataFiles(installDir, kSearchDefaults, SlotState(3), paths, names), "");
         ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
         ASSERT_EQ(ProcessesOf("quarvel.exe"), std::vector<DWORD>{desk.id()}) << "another desk runs";
     }

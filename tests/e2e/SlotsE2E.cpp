@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,13 +17,6 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
-const std::string kCore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-
-std::string SlotState(int currentSlot, int editMode) {
-    return " " + std::to_string(currentSlot) + " \r\n " + std::to_string(editMode) +
-           " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
-}
 
 
 class DeskSlots : public DeskStory {
@@ -40,19 +32,9 @@ protected:
         DeleteIfThere(gone);
     }
 
-    // How a slot should look: the slot's blue with what `paint` draws on it.
-    using Look = std::function<bool(HDC)>;
-    Look EmptyLook() const {
-        return [this](HDC dc) { return DrawIconFile(dc, InInstall("icone.ico")); };
-    }
-    static Look IconOf(const std::string& path) {
-        return [path](HDC dc) { return DrawShellIcon(dc, path); };
-    }
-
-    // Empty once slot `n` shows `look` with nothing in front of it; after a
-    // few seconds, what is wrong instead.
-    std::string AwaitLook(int n, const Look& look) {
-        return AwaitPainted([&] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue, look, 5s);
+    // Empty once slot `n` shows the desk's own icon, as an empty slot does.
+    std::string AwaitEmptyLook(int n) const {
+        return AwaitSlotLook(n, [this](HDC dc) { return DrawIconFile(dc, InInstall("icone.ico")); });
     }
 };
 
@@ -72,14 +54,8 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         paths[s.slot] = s.path;
         names[s.slot] = s.name;
     }
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), kCore));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), SlotState(1, 0)));
-    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-    ASSERT_TRUE(DeleteIfThere(installDir.substr(0, 2) + R"(\_ap.dat)"));
-    // The desk passes its environment on to the programs it starts.
-    ASSERT_TRUE(DeleteIfThere(probeLog));
-    SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, SlotState(1, 0), paths, names));
+    ASSERT_TRUE(DeleteIfThere(pointer));
 
     ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
@@ -89,7 +65,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
     HWND label2 = Child(form, LabelId(2));
     HWND label4 = Child(form, LabelId(4));
     ASSERT_NE(SlotGroup(form), nullptr);
-    EXPECT_EQ(AwaitLook(kSlot, EmptyLook()), "");
+    EXPECT_EQ(AwaitEmptyLook(kSlot), "");
 
     {
         SCOPED_TRACE("an empty slot clicked: Add an Icon");
@@ -111,7 +87,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         paths[kSlot] = probe;
         EXPECT_TRUE(WaitUntil([&] { return Stored("ipath.dat") == TableFile(paths); }, 5s));
         EXPECT_EQ(Text(Child(add, TextId(2))), probe);
-        EXPECT_EQ(AwaitLook(kSlot, IconOf(probe)), "");
+        EXPECT_EQ(AwaitSlotIcon(kSlot, probe), "");
         EXPECT_TRUE(SaveWindowShot(add, outDir + R"(\addicon.bmp)"));
         EXPECT_EQ(Stored("iprog.dat"), TableFile(names)) << "Browse names the slot";
 
@@ -131,15 +107,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         auto clicked = Clock::now();
         ASSERT_TRUE(PostSlotClick(form, kSlot));
         std::vector<ProbeStart> starts;
-        ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s, 10ms))
-            << "the probe does not start";
-        auto took = std::chrono::duration_cast<Millis>(Clock::now() - clicked).count();
-        // Three blinks of 0.2 s, the clip and a pause of 1.5 s, then the start.
-        EXPECT_GE(took, 1600) << "started without the blink and the pause";
-        EXPECT_LE(took, 4000);
-        ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');
-        EXPECT_EQ(starts[0].cwd, FolderOf(probe));
+        ASSERT_NO_FATAL_FAILURE(ExpectProbeStartAfterPause(clicked, "the probe does not start", starts));
         EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
         EXPECT_TRUE(WaitUntil([] { return IsWindowVisible(FindWindowA("QuarvelProbe", "Quarvel Probe")); }, 10s))
             << "the probe shows no window";
@@ -189,7 +157,7 @@ TEST_F(DeskSlots, FillsASlotStartsItsProgramAndEmptiesItAgain) {
         EXPECT_EQ(Text(Child(edit, TextId(2))), "");
         EXPECT_EQ(Text(Child(edit, TextId(3))), "");
         EXPECT_TRUE(IsWindowVisible(edit)) << "Delete closes the dialog";
-        EXPECT_EQ(AwaitLook(kSlot, EmptyLook()), "");
+        EXPECT_EQ(AwaitEmptyLook(kSlot), "");
 
         ASSERT_TRUE(PostButtonClick(Child(edit, CommandId(3))));
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(edit); }, 5s)) << "Close leaves the dialog open";

@@ -15,7 +15,6 @@ namespace {
 using namespace e2e;
 
 constexpr int kSlots = 82;
-constexpr COLORREF kSlotBlue = RGB(128, 128, 255);  // &H00FF8080&
 constexpr COLORREF kButtonCyan = RGB(192, 255, 255);  // &H00FFFFC0&
 
 // Slot N's top-left corner on the desk's client area, in twips.
@@ -34,12 +33,6 @@ POINT SlotCorner(int n) {
     if (n <= 67) return {8520, kLongColumn[n - 62]};
     if (n <= 74) return {kInnerRow[n - 68], 4200};
     return {kOuterRow[n - 75], 4680};
-}
-
-std::string Lines(const std::array<std::string, kSlots + 1>& table) {
-    std::string out;
-    for (int n = 1; n <= kSlots; ++n) out += table[n] + "\r\n";
-    return out;
 }
 
 size_t CountNot(const std::vector<COLORREF>& pixels, COLORREF colour) {
@@ -79,15 +72,11 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
         names[s.slot] = s.name;
     }
 
-    const std::string ecore = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
+    const std::string& ecore = kSearchDefaults;
     const std::string endedInEditMode = " 30 \r\n 1 \r\n 7 \r\n 0 \r\n 61 \r\n 1 \r\n";
-    const std::string pathLines = Lines(paths), nameLines = Lines(names);
+    const std::string pathLines = TableFile(paths), nameLines = TableFile(names);
     ASSERT_TRUE(FileExists(InInstall("quarvel.exe"))) << installDir;
-    ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), ecore));
-    ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), endedInEditMode));
-    ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), pathLines));
-    ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), nameLines));
-    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
+    ASSERT_EQ(WriteDataFiles(installDir, ecore, endedInEditMode, paths, names), "");
     ASSERT_TRUE(DeleteIfThere(pointer));
 
     Process desk;
@@ -139,9 +128,7 @@ TEST_F(DeskStart, StartsInNormalModeWithTheStoredSlotsAndGoesOutOfSight) {
         SCOPED_TRACE("pixels of slot " + std::to_string(n));
         RECT client = SlotPictureOnScreen(form, n);
         bool drawn = true;
-        Image expected = Painted(client.right - client.left, client.bottom - client.top, kSlotBlue, [&](HDC dc) {
-            drawn = paths[n].empty() ? DrawIconFile(dc, InInstall("icone.ico")) : DrawShellIcon(dc, paths[n]);
-        });
+        Image expected = SlotPicture(client, paths[n], InInstall("icone.ico"), drawn);
         ASSERT_EQ(drawn, paths[n] != gone) << "the expected look cannot be drawn";
         if (drawn) {
             ASSERT_GT(CountNot(expected.pixels, kSlotBlue), 0u);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,64 @@ protected:
         SetEnvironmentVariableA("QUARVEL_PROBE_LOG", nullptr);
     }
 
+    // The desk's data files laid out in its install folder, and an empty log
+    // for what it starts: the desk passes its environment on to them.
+    void LayOutDesk(const std::string& core, const std::string& slotState, const SlotLines& paths,
+                    const SlotLines& names) {
+        ASSERT_EQ(WriteDataFiles(installDir, core, slotState, paths, names), "");
+        ASSERT_TRUE(DeleteIfThere(probeLog));
+        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    }
+    // The desk started, its start over, and back from the tray.
+    void StartShown() {
+        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
+        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+    }
+    // True once the probe has logged a start, which `starts` then holds.
+    bool AwaitFirstStart(std::vector<ProbeStart>& starts, Millis timeout = 10s, Millis poll = 50ms) const {
+        return WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, timeout, poll);
+    }
+
+    // The message box the desk shows next, once it is up; nullptr after `timeout`.
+    HWND AwaitMessageBox(Millis timeout = 15s) const {
+        return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout);
+    }
+    // The text of the message the desk shows within `period`, answered with
+    // OK; empty when none shows.
+    std::string AnswerMessage(Millis period) const {
+        HWND box = AwaitMessageBox(period);
+        if (!box) return "";
+        std::string text = MessageBoxText(box);
+        if (!PostButtonClick(Child(box, IDOK)) || !WaitUntil([&] { return !IsWindow(box); }, 5s))
+            text += " (and OK does not close it)";
+        return text;
+    }
+
+    // Empty once slot `n` shows `look` over the slot's blue with nothing in
+    // front of it; after a few seconds, what is wrong instead.
+    std::string AwaitSlotLook(int n, const std::function<bool(HDC)>& look) const {
+        return AwaitPainted([this, n] { return SlotPictureOnScreen(form, n); }, SlotGroup(form), kSlotBlue, look, 5s);
+    }
+    // The same for the shell's icon of `path`.
+    std::string AwaitSlotIcon(int n, const std::string& path) const {
+        return AwaitSlotLook(n, [path](HDC dc) { return DrawShellIcon(dc, path); });
+    }
+
+    // The one start of the probe that an action at `since` set off: after
+    // three blinks of 0.2 s, the clip and a pause of 1.5 s, by the probe's
+    // quoted path in its own folder; `starts` then holds it. `nothing` is
+    // what a failure says when the probe does not start.
+    void ExpectProbeStartAfterPause(std::chrono::steady_clock::time_point since, const char* nothing,
+                                    std::vector<ProbeStart>& starts) const {
+        ASSERT_TRUE(AwaitFirstStart(starts, 10s, 10ms)) << nothing;
+        auto took = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - since).count();
+        EXPECT_GE(took, 1600) << "started without the blink and the pause";
+        EXPECT_LE(took, 4000);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');
+        EXPECT_EQ(starts[0].cwd, FolderOf(probe));
+    }
+
     const std::string probeLog;
     Process desk;
     HWND form = nullptr;
@@ -40,14 +100,9 @@ protected:
     // The desk started on those tables with the usual settings, back from
     // the tray; what it starts writes to the story's log.
     void StartWithTables() {
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
-        ASSERT_TRUE(DeleteIfThere(probeLog));
-        SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+        const std::string slotState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n";
+        ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, slotState, paths, names));
+        ASSERT_NO_FATAL_FAILURE(StartShown());
     }
     bool TablesAre() {
         return Stored("ipath.dat") == TableFile(paths) && Stored("iprog.dat") == TableFile(names);
@@ -58,8 +113,6 @@ protected:
         ScreenToClient(form, &at);
         return at;
     }
-    // The message box the desk shows next, once it is up.
-    HWND AwaitBox(Millis timeout = 15s) { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
     bool Answer(HWND box, int button) {
         return PostButtonClick(Child(box, button)) && WaitUntil([&] { return !IsWindow(box); }, 5s);
     }
@@ -69,7 +122,7 @@ protected:
     void TakeMovedProgram(int n, const std::string& newPath, std::vector<ProbeStart>& starts) {
         const std::string oldPath = paths[static_cast<size_t>(n)];
         ASSERT_TRUE(PostSlotClick(form, n));
-        HWND box = AwaitBox();
+        HWND box = AwaitMessageBox();
         ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
         EXPECT_EQ(MessageBoxText(box),
                   names[static_cast<size_t>(n)] + " was not found at " + oldPath + ". Use " + newPath + " instead?");
@@ -77,7 +130,7 @@ protected:
 
         paths[static_cast<size_t>(n)] = newPath;
         EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << "ipath.dat: " << Stored("ipath.dat").value_or("");
-        ASSERT_TRUE(WaitUntil([&] { return !(starts = ReadProbeLog(probeLog)).empty(); }, 10s)) << "nothing started";
+        ASSERT_TRUE(AwaitFirstStart(starts)) << "nothing started";
     }
 };
 

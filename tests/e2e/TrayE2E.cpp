@@ -27,7 +27,6 @@ constexpr UINT kTrayId = 1;
 // Menu commands are numbered from 10000 on, in the order the menus are made.
 constexpr int kMenuCommandBase = 10000;
 constexpr int kUnloadQuarvelMenu = 4;  // File, Application Search, Sound Settings, Unload Quarvel
-constexpr const char* kDataFiles[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
 
 // The tray menu's entries, by how many steps down from the top each is.
 enum class TrayEntry { Maximize = 1, Minimize = 2, Unload = 3 };
@@ -55,8 +54,6 @@ bool ShownAtTopCentre(HWND window) {
 
 class DeskTray : public ::testing::Test, protected RunPlaces {
 protected:
-    const std::string pointer = installDir.substr(0, 2) + R"(\_ap.dat)";
-
     Process desk;
     HWND form = nullptr;
     HWND trayIcon = nullptr;  // the desk's icon in Wine's tray
@@ -70,10 +67,7 @@ protected:
         paths[3] = R"(C:\windows\notepad.exe)";
         names[3] = "Note Pad";
         names[40] = "Only a Name";
-        ASSERT_TRUE(WriteFileBytes(InInstall("ecore.dat"), " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"));
-        ASSERT_TRUE(WriteFileBytes(InInstall("settings.dat"), " 3 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n"));
-        ASSERT_TRUE(WriteFileBytes(InInstall("ipath.dat"), TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(InInstall("iprog.dat"), TableFile(names)));
+        ASSERT_EQ(WriteDataFiles(installDir, kSearchDefaults, SlotState(3), paths, names), "");
         ASSERT_TRUE(DeleteIfThere(pointer));
 
         std::vector<HWND> iconsBefore = WineTrayIcons();

@@ -24,14 +24,11 @@ using namespace e2e;
 
 constexpr int kDpi = 192;
 constexpr UINT kTrayId = 1;
-constexpr const char* kDataFiles[] = {"ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"};
 // A downloaded program's folder: the program, and copies of the probe named as
 // programs of the system.
 constexpr const char* kDownloaded[] = {"tool.exe", "notepad.exe", "rundll32.exe"};
-// ecore.dat as an install ships it, and as a search leaves it.
+// ecore.dat as an install ships it.
 const std::string kFirstRun = " 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n";
-const std::string kSlotState = " 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
 constexpr const char* kRestart =
     "You must restart Quarvel for changes to take effect. Quarvel appears in your system tray. Just "
     "click to maximize.";
@@ -225,18 +222,14 @@ protected:
 
     static void LayOut(const std::string& dir, const std::string& core, const SlotLines& paths,
                        const SlotLines& names) {
-        ASSERT_TRUE(WriteFileBytes(dir + R"(\ecore.dat)", core)) << dir;
-        ASSERT_TRUE(WriteFileBytes(dir + R"(\settings.dat)", kSlotState));
-        ASSERT_TRUE(WriteFileBytes(dir + R"(\ipath.dat)", TableFile(paths)));
-        ASSERT_TRUE(WriteFileBytes(dir + R"(\iprog.dat)", TableFile(names)));
+        ASSERT_EQ(WriteDataFiles(dir, core, SlotState(1), paths, names), "");
     }
 
     // The desk of the install with the "é" on these slot tables, brought
     // back from the tray once its start is over.
     void StartDesk(const std::string& core, const SlotLines& paths = {}, const SlotLines& names = {}) {
         ASSERT_NO_FATAL_FAILURE(LayOut(installDir, core, paths, names));
-        ASSERT_EQ(StartDeskInTray(desk, form, InInstall("quarvel.exe"), installDir), "");
-        ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+        ASSERT_NO_FATAL_FAILURE(StartShown());
     }
 
     using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
@@ -249,8 +242,6 @@ protected:
     void ExpectFiles(const Files& expected) const {
         for (const auto& [name, bytes] : expected) EXPECT_EQ(Stored(name), bytes) << name << " changed";
     }
-
-    HWND AwaitMessageBox(Millis timeout) const { return WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", timeout); }
 
     // What the desk says, if anything, for the failure message of a check.
     std::string Said() const {

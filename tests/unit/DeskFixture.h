@@ -32,15 +32,17 @@ protected:
     static constexpr const char* kIprog = "C:\\Quarvel\\iprog.dat";
     static constexpr const char* kSettings = "C:\\Quarvel\\settings.dat";
     static constexpr const char* kCore = "C:\\Quarvel\\ecore.dat";
+    // The programs in slots 7 and 12.
+    static constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
+    static constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
 
     void SetUp() override {
         os.put("C:\\Quarvel\\quarvel.exe", "MZ");
         os.put(kCore, kVoiceCore);
         os.put(kSettings, " 1 \r\n 0 \r\n 3 \r\n 4 \r\n 5 \r\n 0 \r\n");
-        os.put("C:\\Tools\\Edit\\edit.exe", "MZ");
-        os.put("C:\\Program Files\\Two Words\\two.exe", "MZ");
-        os.put(kIpath, Table({{7, "C:\\Tools\\Edit\\edit.exe"}, {12, "C:\\Program Files\\Two Words\\two.exe"},
-                              {40, "C:\\Apps\\gone.exe"}}));
+        os.put(kEdit, "MZ");
+        os.put(kTwo, "MZ");
+        os.put(kIpath, Table({{7, kEdit}, {12, kTwo}, {40, "C:\\Apps\\gone.exe"}}));
         os.put(kIprog, Table({{7, "Editor"}, {12, "two.exe"}, {40, "Gone"}}));
     }
 
@@ -70,6 +72,12 @@ protected:
         const std::string opener = '"' + os.systemDirectory() + "\\rundll32.exe\" url.dll,FileProtocolHandler ";
         if (p.commandLine.rfind(opener, 0) != 0) return std::nullopt;
         return p.commandLine.substr(opener.size());
+    }
+    // What the user was asked ("? " before a question) and told, in order.
+    std::vector<std::string> said() const {
+        std::vector<std::string> all;
+        for (const auto& m : os.messages) all.push_back((m.question ? "? " : "") + m.text);
+        return all;
     }
     std::string line(const char* file, int slot) { return SlotTable::Parse(os.contents(file))[slot]; }
     double since() const { return os.clock() - t0; }

@@ -230,6 +230,13 @@ private:
         ++totals_[k];
         trail_.back() += k + (detail.empty() ? "" : " (" + detail + ")");
     }
+    // One command that the desk offers twice, by its button and by its menu
+    // entry; the trail names the way it took.
+    void buttonOrMenu(const std::string& what, ui::Control& button, ui::Menu& menu, bool byMenu) {
+        kind(what, byMenu ? menu.name() : button.name());
+        if (byMenu) menu.onClick();
+        else press(button);
+    }
 
     struct Action {
         double weight;
@@ -247,22 +254,10 @@ private:
                          ui::Menu* menus[] = {&f1.mnuNotePad,    &f1.mnuWordPad, &f1.mnuPaint,
                                               &f1.mnuCalculator, &f1.mnuDefrag,  &f1.mnuScandisk};
                          unsigned i = below(6);
-                         if (chance(0.5)) {
-                             kind("accessory", buttons[i]->name());
-                             press(*buttons[i]);
-                         } else {
-                             kind("accessory", menus[i]->name());
-                             menus[i]->onClick();
-                         }
+                         buttonOrMenu("accessory", *buttons[i], *menus[i], !chance(0.5));
                      }});
         a.push_back({0.8, [this, &f1] {
-                         if (chance(0.5)) {
-                             kind("Unload, with farewell", "Command2");
-                             press(f1.Command2);
-                         } else {
-                             kind("Unload, with farewell", "mnuUnloadquarvel");
-                             f1.mnuUnloadquarvel.onClick();
-                         }
+                         buttonOrMenu("Unload, with farewell", f1.Command2, f1.mnuUnloadquarvel, !chance(0.5));
                      }});
         a.push_back({0.5, [this, &f1] {
                          kind("tray menu Unload");
@@ -301,13 +296,7 @@ private:
                          press(second ? f1.Command18 : f1.Command17);
                      }});
         a.push_back({2, [this, &f1] {
-                         if (chance(0.5)) {
-                             kind("Help", "Command13");
-                             press(f1.Command13);
-                         } else {
-                             kind("Help", "mnuQuarvelHelp");
-                             f1.mnuQuarvelHelp.onClick();
-                         }
+                         buttonOrMenu("Help", f1.Command13, f1.mnuQuarvelHelp, !chance(0.5));
                      }});
         a.push_back({2, [this, &f1] {
                          ui::Menu* menus[] = {&f1.mnuinthelp, &f1.mnuintquarvelhlp, &f1.mnuOstrevan, &f1.mnuMall,
@@ -322,22 +311,13 @@ private:
                          }
                      }});
         a.push_back({1.5, [this, &f1] {
-                         bool menu = chance(0.5);
-                         kind("App Search", menu ? "mnuApp" : "Command16");
-                         if (menu) f1.mnuApp.onClick();
-                         else press(f1.Command16);
+                         buttonOrMenu("App Search", f1.Command16, f1.mnuApp, chance(0.5));
                      }});
         a.push_back({2, [this, &f1] {
-                         bool menu = chance(0.5);
-                         kind("Sound Settings", menu ? "mnuSound" : "Command9");
-                         if (menu) f1.mnuSound.onClick();
-                         else press(f1.Command9);
+                         buttonOrMenu("Sound Settings", f1.Command9, f1.mnuSound, chance(0.5));
                      }});
         a.push_back({2, [this, &f1] {
-                         bool menu = chance(0.5);
-                         kind("About", menu ? "mnuAbout" : "Command10");
-                         if (menu) f1.mnuAbout.onClick();
-                         else press(f1.Command10);
+                         buttonOrMenu("About", f1.Command10, f1.mnuAbout, chance(0.5));
                      }});
         a.push_back({3, [this, &f1] {
                          static const char* const kTyped[] = {"calc", "notepad c:\\a.txt", "x", " "};

@@ -60,11 +60,32 @@ protected:
         os.put("F:\\readme.txt", "text");
     }
     Form4& search() { return desk->form4; }
+    // A platform of a case's own gets the fixture's drives, its install with
+    // the program that the library finds on C:, and the copies of `more`.
+    void copyInto(fake::FakePlatform& other, std::initializer_list<const char*> more = {}) const {
+        other.addDrive('D');
+        other.addDrive('F');
+        for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
+                                 "C:\\Program Files\\zyloph pro\\zyloph.exe"})
+            other.put(file, os.contents(file));
+        for (const char* file : more) other.put(file, os.contents(file));
+    }
     // Opens the search window from the desk and begins, agreeing that it
     // replaces the slots; true when the search ended the program, as it
     // always should.
     bool runSearch() {
         press(form1().Command16);
+        os.answers.push_back(true);
+        return ends([&] { press(search().Command1); });
+    }
+    // The same from the install folder `dir` for a user who may not write
+    // the drive's root; `batch` is what the interpreter was handed, as it lay
+    // in `dir` while the listing ran.
+    bool runSearchWithTheRootRefused(const std::string& dir, std::string& batch) {
+        os.failWrites("C:\\0_hd.bat");
+        start();
+        press(form1().Command16);
+        os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
         os.answers.push_back(true);
         return ends([&] { press(search().Command1); });
     }
@@ -243,11 +264,7 @@ TEST_F(Search, AsksBeforeItReplacesSlotsThatHoldAProgramAndNoChangesNothing) {
             SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
             if (c.asked.empty() && !yes) continue;
             fake::FakePlatform os;
-            os.addDrive('D');
-            os.addDrive('F');
-            for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
-                                     "C:\\Program Files\\zyloph pro\\zyloph.exe", "D:\\Games\\Pinball.exe"})
-                os.put(file, this->os.contents(file));
+            copyInto(os, {"D:\\Games\\Pinball.exe"});
             c.make(os);
             fake::HeadlessHost host;
             Desk desk(os, host);
@@ -358,11 +375,7 @@ TEST_F(Search, AListingThatDidNotRunToItsEndStopsTheSearchAndKeepsEveryFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake::FakePlatform os;
-        os.addDrive('D');
-        os.addDrive('F');
-        for (const char* file : {kCore, kSettings, kIpath, kIprog, kLibrary, "C:\\Quarvel\\quarvel.exe",
-                                 "C:\\Program Files\\zyloph pro\\zyloph.exe"})
-            os.put(file, this->os.contents(file));
+        copyInto(os);
         c.make(os);
         fake::HeadlessHost host;
         Desk desk(os, host);
@@ -397,13 +410,8 @@ TEST_F(Search, AnInstallDirectoryBeyondAsciiReachesTheInterpreterInItsCodePage) 
     os.setProgramDirectory(dir.substr(0, dir.size() - 1));
     for (const char* file : {"quarvel.exe", "ecore.dat", "softrcgn.txt", "ipath.dat", "iprog.dat"})
         os.put(dir + file, os.contents(std::string("C:\\Quarvel\\") + file));
-    os.failWrites("C:\\0_hd.bat");
-    start();
     std::string batch;
-    press(form1().Command16);
-    os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
-    os.answers.push_back(true);
-    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+    ASSERT_TRUE(runSearchWithTheRootRefused(dir, batch));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Users\\Jos\x82\\Quarvel\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
     EXPECT_EQ(os.messages.back().text, kRestart);
@@ -415,13 +423,8 @@ TEST_F(Search, AnUnwritableRootListsIntoTheInstallDirectory) {
     os.put(dir + "quarvel.exe", "MZ");
     os.put(dir + "ecore.dat", kVoiceCore);
     os.put(dir + "softrcgn.txt", os.contents(kLibrary));
-    os.failWrites("C:\\0_hd.bat");
-    start();
     std::string batch;
-    press(form1().Command16);
-    os.at(os.clock() + 1, [&] { batch = os.contents(dir + "0_hd.bat"); });
-    os.answers.push_back(true);
-    ASSERT_TRUE(ends([&] { press(search().Command1); }));
+    ASSERT_TRUE(runSearchWithTheRootRefused(dir, batch));
     EXPECT_EQ(batch, "C:\r\ndir /b /s *.exe >> \"C:\\Program Files\\Quarvel & Co\\0_hd.txt\"\r\n");
     EXPECT_EQ(SlotTable::Parse(os.contents(dir + "ipath.dat"))[1], "C:\\PROGRAM FILES\\ZYLOPH PRO\\ZYLOPH.EXE");
     EXPECT_FALSE(os.exists(dir + "0_hd.txt"));

@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kOld = "C:\\Program Files\\Zyloph\\3.29\\zyloph.exe";
 constexpr const char* kNew = "C:\\Program Files\\Zyloph\\3.30\\zyloph.exe";
-constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
-constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
 constexpr const char* kCalc = "C:\\Tools\\calc.com";
 
 class ChangedMeanwhile : public DeskFixture {
@@ -33,12 +31,6 @@ protected:
     void drag(int from, int to) {
         ASSERT_TRUE(form1().slot(from).canDrag());
         form1().slot(from).onDragDrop(&form1().slot(to));
-    }
-    // What the user was asked ("? " before a question) and told, in order.
-    std::vector<std::string> said() const {
-        std::vector<std::string> all;
-        for (const auto& m : os.messages) all.push_back((m.question ? "? " : "") + m.text);
-        return all;
     }
 };
 

@@ -41,8 +41,6 @@ TEST_F(AddAnIcon, BrowseStoresThePathAndCloseNamesTheSlot) {
 
 TEST_F(AddAnIcon, CloseNamesOnlyWhatItsBrowseChoseAndKeepsTheNameOfAProgramFromElsewhere) {
     constexpr const char* kShortcut = "C:\\Users\\Ann\\Desktop\\My Editor.lnk";
-    constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
-    constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
     auto browse = [&](const char* file) {
         os.fileChoices = {file};
         press(dialog().Command1);
@@ -105,14 +103,18 @@ TEST_F(AddAnIcon, AFileChosenByANameTheCodePageCannotHoldIsRefusedByName) {
     const std::string lost = "D:\\??ka\\tool.exe";
     const std::string told = lost + " cannot be used: its name has letters that this system's code page cannot "
                                     "hold, and no short name to go by.";
+    // The refusal is the latest of `count` messages, shown over the window `owner`.
+    auto refusedOver = [&](size_t count, const char* owner) {
+        ASSERT_EQ(os.messages.size(), count);
+        EXPECT_EQ(os.messages[count - 1].text, told);
+        EXPECT_EQ(os.messages[count - 1].owner, owner);
+    };
     start();
     std::string paths = os.contents(kIpath), names = os.contents(kIprog);
     click(20);
     os.fileChoices = {lost};
     press(dialog().Command1);
-    ASSERT_EQ(os.messages.size(), 1u);
-    EXPECT_EQ(os.messages[0].text, told);
-    EXPECT_EQ(os.messages[0].owner, "Form2");
+    ASSERT_NO_FATAL_FAILURE(refusedOver(1, "Form2"));
     EXPECT_EQ(dialog().Text2.text(), "");
     EXPECT_EQ(form1().slot(20).picture(), ui::Picture::resource("DESK"));
     dialog().unload();
@@ -120,9 +122,7 @@ TEST_F(AddAnIcon, AFileChosenByANameTheCodePageCannotHoldIsRefusedByName) {
     // "Browse" beside "Open Program:" starts nothing.
     os.fileChoices = {lost};
     press(form1().Command1);
-    ASSERT_EQ(os.messages.size(), 2u);
-    EXPECT_EQ(os.messages[1].text, told);
-    EXPECT_EQ(os.messages[1].owner, "Form1");
+    ASSERT_NO_FATAL_FAILURE(refusedOver(2, "Form1"));
     EXPECT_EQ(form1().Text1.text(), "");
     EXPECT_TRUE(os.started.empty());
     EXPECT_EQ(os.contents(kIpath), paths);

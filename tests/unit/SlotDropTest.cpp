@@ -11,8 +11,6 @@ namespace quarvel {
 namespace {
 
 constexpr const char* kCalc = "C:\\Tools\\calc.com";
-constexpr const char* kEdit = "C:\\Tools\\Edit\\edit.exe";
-constexpr const char* kTwo = "C:\\Program Files\\Two Words\\two.exe";
 constexpr const char* kDesktop = "C:\\Users\\Ann\\Desktop\\";
 constexpr const char* kLostLetters = "D:\\??ka\\tool.exe";
 
@@ -35,12 +33,6 @@ protected:
         os.putShortcut(std::string(kDesktop) + "Meadow.lnk", kLostLetters);
     }
     void drop(int slot, const std::vector<std::string>& files) { form1().slot(slot).onFilesDropped(files); }
-    // What the user was asked ("? " before a question) and told, in order.
-    std::vector<std::string> said() const {
-        std::vector<std::string> all;
-        for (const auto& m : os.messages) all.push_back((m.question ? "? " : "") + m.text);
-        return all;
-    }
 };
 
 std::string Desktop(const char* name) { return std::string(kDesktop) + name; }
