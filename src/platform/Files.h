@@ -41,6 +41,9 @@ public:
     virtual std::string programDirectory() = 0;
     // The system's own folder ("C:\WINDOWS\system32"), where its tools lie.
     virtual std::string systemDirectory() = 0;
+    // The Windows folder itself ("C:\WINDOWS"), where the system keeps the
+    // programs of its own that every version has had there.
+    virtual std::string windowsDirectory() = 0;
     // The current directory of the current drive, as a full path ("C:\x").
     virtual std::string currentDirectory() = 0;
     // Makes a directory current and its drive the current drive.

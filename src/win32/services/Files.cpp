@@ -118,6 +118,14 @@ std::string Win32Files::systemDirectory() {
     return std::string(directory, length);
 }
 
+std::string Win32Files::windowsDirectory() {
+    char directory[MAX_PATH];
+    // The system's, not the private one a terminal server gives each user.
+    UINT length = GetSystemWindowsDirectoryA(directory, sizeof directory);
+    if (length == 0 || length >= sizeof directory) return {};
+    return std::string(directory, length);
+}
+
 std::string Win32Files::currentDirectory() {
     DWORD needed = GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return {};

@@ -20,6 +20,7 @@ public:
     bool deleteFile(const std::string& name) override;
     std::string programDirectory() override;
     std::string systemDirectory() override;
+    std::string windowsDirectory() override;
     std::string currentDirectory() override;
     bool setCurrentDirectory(const std::string& path) override;
     bool setDriveDirectory(char drive, const std::string& path) override;
