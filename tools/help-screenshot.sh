@@ -4,6 +4,7 @@
 # in Debian's xCHM on a virtual display of its own.
 #   tools/help-screenshot.sh [OUT.png]   (docs/help.png unless told)
 set -euo pipefail
+# shellcheck source=../scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
 out=${1:-$QUARVEL_ROOT/docs/help.png}

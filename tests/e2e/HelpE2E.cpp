@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,20 +62,34 @@ std::string WindowsFolder() {
 
 // Wine tells the desk, and only the desk, that it runs on Windows XP, for as
 // long as this lives: Wine reads the program's own defaults when the program
-// starts.
+// starts. What the defaults said before comes back afterwards.
 class WindowsXpForTheDesk {
 public:
     WindowsXpForTheDesk() {
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr) !=
-            ERROR_SUCCESS)
+        DWORD disposition = 0;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
+                            &disposition) != ERROR_SUCCESS) {
+            key_ = nullptr;
             return;
+        }
+        made_ = disposition == REG_CREATED_NEW_KEY;
+        char before[64];
+        DWORD size = sizeof before, type = 0;
+        if (RegQueryValueExA(key_, "Version", nullptr, &type, reinterpret_cast<BYTE*>(before), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_SZ)
+            before_.assign(before, strnlen(before, size));
         set_ = RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("winxp"), 6) == ERROR_SUCCESS;
     }
     ~WindowsXpForTheDesk() {
         if (!key_) return;
-        RegDeleteValueA(key_, "Version");
+        if (before_.empty())
+            RegDeleteValueA(key_, "Version");
+        else
+            RegSetValueExA(key_, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(before_.c_str()),
+                           static_cast<DWORD>(before_.size() + 1));
         RegCloseKey(key_);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+        if (made_) RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
     }
     WindowsXpForTheDesk(const WindowsXpForTheDesk&) = delete;
     WindowsXpForTheDesk& operator=(const WindowsXpForTheDesk&) = delete;
@@ -83,7 +98,8 @@ public:
 private:
     static constexpr const char* kKey = R"(Software\Wine\AppDefaults\quarvel.exe)";
     HKEY key_ = nullptr;
-    bool set_ = false;
+    bool made_ = false, set_ = false;
+    std::string before_;
 };
 
 class Help : public DeskStory {
