@@ -104,7 +104,7 @@ def read_back(chm, folder):
 
 def main():
     if len(sys.argv) != 3:
-        print(__doc__.strip().splitlines()[4].strip(), file=sys.stderr)
+        print("usage: chm-topics.py HELP_SOURCE.but HELP_FILE.chm", file=sys.stderr)
         return 2
     source, chm = sys.argv[1:]
     topics = source_topics(source)
