@@ -13,7 +13,7 @@ file(GLOB QUARVEL_CLIPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.wav)
 install(FILES ${QUARVEL_CLIPS}
   ${CMAKE_SOURCE_DIR}/resources/icone.ico ${CMAKE_SOURCE_DIR}/resources/icone2.ico
   ${CMAKE_SOURCE_DIR}/resources/softrcgn.txt
-  ${CMAKE_BINARY_DIR}/quarvel.hlp
+  ${CMAKE_BINARY_DIR}/quarvel.hlp ${CMAKE_BINARY_DIR}/quarvel.chm
   DESTINATION .)
 # halibut writes a contents file only when the help source asks for one.
 install(FILES ${CMAKE_BINARY_DIR}/quarvel.cnt DESTINATION . OPTIONAL)

@@ -104,10 +104,12 @@ install_desk() {
     cp "$exe" "$dest/quarvel.exe"
     cp "$QUARVEL_ROOT"/resources/icone.ico "$QUARVEL_ROOT"/resources/icone2.ico "$dest/"
     cp "$QUARVEL_ROOT"/resources/*.wav "$dest/" 2>/dev/null || true
-    # The help file is made beside the program by the same build.
+    # The help files are made beside the program by the same build: the one
+    # for WinHelp and the same help as HTML help, for Windows Vista and later.
     local help
-    help=$(dirname "$exe")/quarvel.hlp
-    if [ -f "$help" ]; then cp "$help" "$dest/"; fi
+    for help in quarvel.hlp quarvel.chm; do
+        if [ -f "$(dirname "$exe")/$help" ]; then cp "$(dirname "$exe")/$help" "$dest/"; fi
+    done
     # The library is the user's too: "Add Software" extends it.
     [ -f "$dest/softrcgn.txt" ] || cp "$QUARVEL_ROOT/resources/softrcgn.txt" "$dest/"
     [ -f "$dest/ecore.dat" ] || printf ' 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$dest/ecore.dat"

@@ -74,6 +74,9 @@ public:
     // what was read by then.
     virtual ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
                                         std::function<bool(const std::string&)> check, double boundSeconds) = 0;
+    // Whether the system still has a viewer for Windows help (.hlp) files:
+    // Windows before Vista. Later versions only show HTML help (.chm).
+    virtual bool hasWinHelpViewer() = 0;
 };
 
 }  // namespace quarvel

@@ -1,7 +1,6 @@
 // Quick launch from the desk: an accessory button and its menu entry, one
-// whose program is not there, the "Open Program:" box, the help file in
-// Wine's help viewer, and the About box with its system information and
-// "Add Software". The accessory Word Pad is the probe, laid at its fixed
+// whose program is not there, the "Open Program:" box, and the About box
+// with its system information and "Add Software". The accessory Word Pad is the probe, laid at its fixed
 // path by run.sh.
 
 #include <gtest/gtest.h>
@@ -43,28 +42,6 @@ bool NoMachineValue(const char* key, const char* name) {
     bool gone = RegQueryValueExA(k, name, nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND;
     RegCloseKey(k);
     return gone;
-}
-
-struct TopLevel {
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectVisible(HWND window, LPARAM param) {
-    if (IsWindowVisible(window)) reinterpret_cast<TopLevel*>(param)->windows.push_back(window);
-    return TRUE;
-}
-
-// Every visible top-level window, of whatever process.
-std::vector<HWND> VisibleTopLevel() {
-    TopLevel all;
-    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&all));
-    return all.windows;
-}
-
-std::string Describe(const std::vector<HWND>& windows) {
-    std::string out;
-    for (HWND w : windows) out += "\n  [" + ClassName(w) + "] \"" + Text(w) + "\"";
-    return out.empty() ? " none" : out;
 }
 
 class Launch : public DeskStory {
@@ -207,59 +184,6 @@ TEST_F(Launch, OpenProgramBoxRaisesWhatIsTypedAndEnterStartsItAsShown) {
         EXPECT_EQ(Text(box), missing) << "the failed line is not left to be put right";
         EXPECT_EQ(Starts().size(), 1u);
     }
-}
-
-TEST_F(Launch, HelpOpensTheDesksHelpFileInTheHelpViewer) {
-    ASSERT_TRUE(FileExists(InInstall("quarvel.hlp"))) << "no help file beside the program";
-    // The help file's title, as the help source gives it.
-    const std::string title = "Quar-vel Help";
-    ASSERT_NO_FATAL_FAILURE(StartDesk());
-
-    auto showsTitle = [&](HWND w) {
-        if (Text(w).find(title) != std::string::npos) return true;
-        for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (Text(child).find(title) != std::string::npos) return true;
-        return false;
-    };
-    HWND viewer = nullptr;
-    auto findViewer = [&] {
-        for (HWND w : VisibleTopLevel()) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid != desk.id() && showsTitle(w)) {
-                viewer = w;
-                return true;
-            }
-        }
-        return false;
-    };
-    ASSERT_FALSE(findViewer()) << "a help window is open before Help";
-
-    ASSERT_TRUE(PostButtonClick(Child(form, CommandId(13))));
-    ASSERT_TRUE(WaitUntil(findViewer, 20s)) << "no window shows \"" << title << "\"; the visible windows:"
-                                            << Describe(VisibleTopLevel());
-    EXPECT_EQ(VisibleWindows(desk.id(), "#32770").size(), 0u) << "the desk gave a message";
-
-    DWORD viewerPid = 0;
-    GetWindowThreadProcessId(viewer, &viewerPid);
-    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, viewerPid);
-    ASSERT_NE(process, nullptr);
-    char image[MAX_PATH] = "";
-    DWORD size = sizeof image;
-    // The viewer is the one Wine's shell associates with help files.
-    HANDLE query = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, viewerPid);
-    if (query) {
-        QueryFullProcessImageNameA(query, 0, image, &size);
-        CloseHandle(query);
-    }
-    EXPECT_NE(Lower(image).find("winhlp32.exe"), std::string::npos) << image;
-
-    PostMessageA(viewer, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(process, 1);
-    CloseHandle(process);
-    EXPECT_TRUE(ended) << "the help viewer does not close";
-    EXPECT_TRUE(desk.running());
 }
 
 TEST_F(Launch, AboutBoxShowsItselfReportsNoSystemInformationAndOpensAddSoftware) {

@@ -134,6 +134,14 @@ cp "$BUILD/tests/e2e/tablewriter.exe" "$PREFIX/drive_c/Tools/tablewriter.exe"
 mkdir -p "$PREFIX/drive_c/Program Files/Accessories"
 cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Program Files/Accessories/WORDPAD.EXE"
 
+# The system's HTML help viewer is the probe: Wine's own needs a browser
+# engine these machines cannot install. Help on a Windows without WinHelp
+# starts it by its full path.
+for f in quarvel.chm quarvel.hlp; do
+    [ -f "$BUILD/$f" ] || { say "e2e: $BUILD/$f is missing; build the Windows tree first"; exit 2; }
+done
+cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/windows/hh.exe"
+
 step "mapping the test drives D: and F:"
 # The search lists every drive from C to M: the prefix gets exactly the
 # drives the tests know, whatever letters Wine gave it.

@@ -142,6 +142,8 @@ public:
         double bound, at;
     };
     std::vector<ShortcutReading> shortcutReadings;
+    // A Windows from before Vista, which still shows .hlp files.
+    bool winHelpViewer = true;
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.
     std::vector<std::optional<std::string>> fileChoices;
     bool trayAddFails = false;

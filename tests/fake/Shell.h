@@ -28,6 +28,7 @@ public:
     std::string shellFolder(ShellFolder folder) override;
     ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
                                 std::function<bool(const std::string&)> check, double boundSeconds) override;
+    bool hasWinHelpViewer() override { return machine_.winHelpViewer; }
 
 private:
     FakeMachine& machine_;

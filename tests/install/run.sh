@@ -19,7 +19,7 @@ started=$SECONDS
 step() { say "install: $*"; }
 
 [ -f "$CHECK" ] || { step "$CHECK is missing; build the Windows tree first"; exit 2; }
-ensure_packages "${WINE_PACKAGES[@]}" nsis
+ensure_packages "${WINE_PACKAGES[@]}" nsis libchm-bin
 
 start_scratch_run install
 trap 'step "stopped: line $LINENO failed"' ERR
@@ -78,12 +78,16 @@ SETUP="C:\\setup\\$(basename "$INSTALLER")"
 mkdir -p "$WORK/zip"
 (cd "$WORK/zip" && cmake -E tar xf "$ZIP")
 ZIP_TREE=$(find "$WORK/zip" -mindepth 1 -maxdepth 1 -type d)
-expected=(quarvel.exe ecore.dat settings.dat softrcgn.txt icone.ico icone2.ico quarvel.hlp)
+expected=(quarvel.exe ecore.dat settings.dat softrcgn.txt icone.ico icone2.ico quarvel.hlp quarvel.chm)
 [ -f "$BUILD/quarvel.cnt" ] && expected+=(quarvel.cnt)
 for clip in "$QUARVEL_ROOT"/resources/*.wav; do expected+=("$(basename "$clip")"); done
 EXPECTED=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 with() { printf '%s\n' "$EXPECTED" "$@" | LC_ALL=C sort; }
 check "the ZIP holds the program, its data, library, clips, icons and help" "$(listing "$ZIP_TREE")" "$EXPECTED"
+# The HTML help, which Windows Vista and later show, read back page by page.
+check "the ZIP's quarvel.chm holds every topic of the help source" \
+    "$(python3 "$QUARVEL_ROOT/tests/install/chm-topics.py" "$QUARVEL_ROOT/resources/quarvel.but" \
+        "$ZIP_TREE/quarvel.chm" 2>&1)" ""
 mkdir -p "$WORK/expect"
 printf ' 0 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$WORK/expect/ecore.dat"
 printf ' 1 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n' >"$WORK/expect/settings.dat"

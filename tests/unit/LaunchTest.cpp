@@ -184,6 +184,48 @@ TEST_F(Launchers, HelpOpensTheInstalledHelpFileByItsFullName) {
     EXPECT_TRUE(os.sounds.empty());
 }
 
+TEST_F(Launchers, WithoutWinHelpBothHelpCommandsShowTheHtmlHelpInTheSystemsViewer) {
+    // Windows Vista and later have no viewer for quarvel.hlp; the same help
+    // lies beside it as quarvel.chm. Installed on D: with C: current, as above.
+    os.winHelpViewer = false;
+    os.addDrive('D');
+    os.setProgramDirectory("D:\\Quarvel");
+    for (const char* file : {"quarvel.exe", "ecore.dat", "settings.dat", "ipath.dat", "iprog.dat"})
+        os.put(std::string("D:\\Quarvel\\") + file, os.contents(std::string("C:\\Quarvel\\") + file));
+    os.put("D:\\Quarvel\\quarvel.hlp", "help");
+    os.put("D:\\Quarvel\\quarvel.chm", "html help");
+    os.put("C:\\quarvel.chm", "planted");
+    start();
+    press(form1().Command13);
+    form1().mnuQuarvelHelp.onClick();
+    ASSERT_EQ(os.started.size(), 2u);
+    for (const auto& viewer : os.started) {
+        EXPECT_EQ(viewer.commandLine, "\"C:\\WINDOWS\\hh.exe\" \"D:\\Quarvel\\quarvel.chm\"");
+        EXPECT_EQ(viewer.show, ShowCommand::Normal);
+        EXPECT_EQ(viewer.currentDirectory, "D:\\Quarvel");
+    }
+    EXPECT_TRUE(os.shellOpens.empty());
+    EXPECT_TRUE(os.sounds.empty());
+    EXPECT_TRUE(os.messages.empty());
+}
+
+TEST_F(Launchers, AMissingHtmlHelpFileShowsNothingAndAViewerThatWillNotStartIsSaid) {
+    os.winHelpViewer = false;
+    os.put("C:\\Quarvel\\quarvel.hlp", "help");
+    start();
+    // The viewer would only say it cannot open the file: nothing starts.
+    press(form1().Command13);
+    EXPECT_TRUE(os.started.empty());
+    EXPECT_TRUE(os.shellOpens.empty());
+    EXPECT_TRUE(os.messages.empty());
+
+    os.put("C:\\Quarvel\\quarvel.chm", "html help");
+    os.setStartError(2);
+    form1().mnuQuarvelHelp.onClick();
+    EXPECT_EQ(said(), std::vector<std::string>{"Cannot start C:\\WINDOWS\\hh.exe\r\nerror 2"});
+    EXPECT_EQ(os.messages.at(0).owner, "Form1");
+}
+
 TEST_F(Launchers, TheWebCommandsOpenTheMakersPages) {
     start();
     const std::string home = std::string("http://") + QUARVEL_MAKER_HOST;

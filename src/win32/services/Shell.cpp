@@ -45,6 +45,22 @@ void Win32Shell::shellOpen(const ui::Form& owner, const std::string& file, const
     ShellExecuteA(renderer_.windowOf(owner), "Open", file.c_str(), "", directory.c_str(), SW_SHOWNORMAL);
 }
 
+bool Win32Shell::hasWinHelpViewer() {
+    // GetVersionEx answers with the newest Windows the program's manifest
+    // names, not the one it runs on; the kernel's own record is the
+    // system's. A system without the call is older than Windows 2000, and
+    // had WinHelp.
+    using GetVersion = LONG(WINAPI*)(RTL_OSVERSIONINFOW*);
+    auto rtlGetVersion = reinterpret_cast<GetVersion>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    if (!rtlGetVersion) return true;
+    RTL_OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (rtlGetVersion(&version) != 0) return true;
+    // Windows Vista is 6.0; it was the first to ship without the viewer.
+    return version.dwMajorVersion < 6;
+}
+
 ShellIcon Win32Shell::shellIcon(const std::string& path) {
     bool ownIcon = true;
     ShellIcon icon = ShellIconOf(path, ownIcon);

@@ -35,6 +35,8 @@ public:
     // On a worker with its own COM apartment (ShortcutReader.cpp).
     ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
                                 std::function<bool(const std::string&)> check, double boundSeconds) override;
+    // By the system's own version, not the one it tells programs.
+    bool hasWinHelpViewer() override;
 
     // Makes the icon of a program file with no icon of its own the system's
     // generic program icon. On the windows' thread only.
