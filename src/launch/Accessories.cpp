@@ -50,7 +50,7 @@ std::optional<AccessoryStart> FindAccessory(Files& files, Shell& shell, const Ac
         // /k keeps the console, and the report in it, until the user closes
         // it; the interpreter takes off the outer quotes and runs the rest.
         std::string interpreter = files.systemDirectory() + '\\' + kInterpreter;
-        return AccessoryStart{Quoted(interpreter) + " /k \"" + Quoted(path) + ' ' + drive + '"', interpreter};
+        return AccessoryStart{Quoted(interpreter) + " /k \"" + Quoted(path) + ' ' + drive + '"', interpreter, true};
     }
     return std::nullopt;
 }
@@ -67,8 +67,11 @@ void LaunchAccessory(Desk& desk, const Accessory& accessory) {
     Voice(platform, installDir, ReadCoreSettings(platform.files, installDir).value).PlayVoice(accessory.clips);
     BlinkIcon(desk.form1, platform.clock, installDir, 5, accessory.blinkHalfPeriod);
     WaitSeconds(platform.clock, 1.5);
-    StartReported(platform.processes, platform.dialogs, desk.form1, found->commandLine, ShowCommand::Maximized,
-                  installDir, found->program);
+    Processes& processes = platform.processes;
+    unsigned long error =
+        found->ownConsole ? processes.startInOwnConsole(found->commandLine, ShowCommand::Maximized, installDir)
+                          : processes.startProcess(found->commandLine, ShowCommand::Maximized, installDir);
+    ReportStartFailure(processes, platform.dialogs, desk.form1, error, found->program);
 }
 
 }  // namespace quarvel

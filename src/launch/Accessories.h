@@ -64,6 +64,7 @@ inline constexpr const char* kNotInThisWindows = " is not part of this version o
 struct AccessoryStart {
     std::string commandLine;
     std::string program;
+    bool ownConsole = false;
 };
 
 // Where this Windows has the accessory, asked of the files by full path

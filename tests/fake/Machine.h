@@ -25,6 +25,7 @@ struct StartedProcess {
     ShowCommand show;
     std::string currentDirectory;  // the working folder the process was given
     double at;
+    bool ownConsole = false;  // in a console window of its own
 };
 
 struct BatchRunRecord {

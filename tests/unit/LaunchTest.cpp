@@ -70,11 +70,12 @@ TEST_F(AccessoriesOnD, EachStartsFromTheFirstPlaceItIsInOrSaysAtOnceThatWindowsH
             std::string what;
             std::vector<std::string> files;
             std::string started;  // empty: the message
+            bool ownConsole = false;
         };
         std::vector<Layout> layouts{{"the fixed path", {c.fixed}, '"' + std::string(c.fixed) + '"'}};
         for (size_t i = 0; i < c.later.size(); ++i) {
             std::string command = c.laterCommand ? c.laterCommand : '"' + c.later[i] + '"';
-            layouts.push_back({"later place " + std::to_string(i + 1), {c.later[i]}, command});
+            layouts.push_back({"later place " + std::to_string(i + 1), {c.later[i]}, command, c.laterCommand != nullptr});
         }
         std::vector<std::string> all = c.later;
         all.insert(all.begin(), c.fixed);
@@ -110,6 +111,7 @@ TEST_F(AccessoriesOnD, EachStartsFromTheFirstPlaceItIsInOrSaysAtOnceThatWindowsH
                 ASSERT_EQ(os.started.size(), 1u);
                 EXPECT_EQ(os.started[0].commandLine, layout.started);
                 EXPECT_EQ(os.started[0].show, ShowCommand::Maximized);
+                EXPECT_EQ(os.started[0].ownConsole, layout.ownConsole);
                 EXPECT_EQ(os.started[0].currentDirectory, "D:\\Quarvel");
                 EXPECT_NEAR(os.started[0].at - t, c.startsAfter, 1e-9);
                 EXPECT_EQ(os.clipNames(), std::vector<std::string>{c.clip});
