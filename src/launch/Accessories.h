@@ -59,8 +59,8 @@ inline constexpr Accessory kAccessories[] = {
 // Said at once when this Windows has the accessory nowhere, after its name.
 inline constexpr const char* kNotInThisWindows = " is not part of this version of Windows.";
 
-// What a click on an accessory starts: the command line, and the program
-// that a failed start names.
+// What a click on an accessory starts: the command line, the program that
+// a failed start names, and whether it runs in a console of its own.
 struct AccessoryStart {
     std::string commandLine;
     std::string program;
