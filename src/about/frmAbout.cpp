@@ -23,6 +23,8 @@ constexpr const char* kDescription =
 constexpr const char* kUnavailable = "System Information Is Unavailable At This Time";
 constexpr const char* kMsinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 constexpr const char* kMsinfoLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
+// In the system's own folder since Windows XP, where the registry names it no more.
+constexpr const char* kSystemInfoProgram = "msinfo32.exe";
 constexpr unsigned long kRegString = 1;
 constexpr unsigned long kRegNumber = 4;
 
@@ -139,6 +141,9 @@ void frmAbout::StartSysInfo() {
     if (GetKeyValue(platform.registry, RegistryRoot::LocalMachine, kMsinfoLocationKey, "MSINFO", folder) &&
         platform.files.isOrdinaryFile(folder + "\\MSINFO32.EXE"))
         return start(folder + "\\MSINFO32.EXE");
+    std::string system = platform.files.systemDirectory();
+    if (!system.empty() && platform.files.isOrdinaryFile(system + '\\' + kSystemInfoProgram))
+        return start(system + '\\' + kSystemInfoProgram);
     platform.dialogs.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
 }
 

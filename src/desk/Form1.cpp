@@ -61,7 +61,12 @@ void Button(ui::CommandButton& b, const char* caption, const char* tooltip,
 
 bool StartReported(Processes& processes, Dialogs& dialogs, const ui::Form& owner, const std::string& commandLine,
                    ShowCommand show, const std::string& workingDirectory, const std::string& shown) {
-    unsigned long error = processes.startProcess(commandLine, show, workingDirectory);
+    return ReportStartFailure(processes, dialogs, owner, processes.startProcess(commandLine, show, workingDirectory),
+                              shown);
+}
+
+bool ReportStartFailure(Processes& processes, Dialogs& dialogs, const ui::Form& owner, unsigned long error,
+                        const std::string& shown) {
     if (error == 0) return true;
     dialogs.messageBox(owner, "Cannot start " + shown + "\r\n" + processes.describeError(error), kDeskCaption,
                        MessageBoxKind::OkExclamation);

@@ -32,6 +32,10 @@ inline constexpr const char* kUnnamedFolderMessage =
 // as the user knows it) and the reason.
 bool StartReported(Processes& processes, Dialogs& dialogs, const ui::Form& owner, const std::string& commandLine,
                    ShowCommand show, const std::string& workingDirectory, const std::string& shown);
+// The report of a start that ended in `error` (0: it started), as above;
+// true when it started.
+bool ReportStartFailure(Processes& processes, Dialogs& dialogs, const ui::Form& owner, unsigned long error,
+                        const std::string& shown);
 
 class Form1 : public ui::Form {
 public:

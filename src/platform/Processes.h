@@ -20,6 +20,12 @@ public:
     // when the program started, else the system's error code.
     virtual unsigned long startProcess(const std::string& commandLine, ShowCommand show,
                                        const std::string& workingDirectory) = 0;
+    // Starts a console program as startProcess does, in a console window of
+    // its own: a desk started from a console (as Wine starts it from a
+    // terminal) would otherwise hand the program that console, and its
+    // window would never show.
+    virtual unsigned long startInOwnConsole(const std::string& commandLine, ShowCommand show,
+                                            const std::string& workingDirectory) = 0;
     virtual std::string describeError(unsigned long code) = 0;
     // Runs a batch file by the system's own command interpreter in a hidden
     // window, started in `startDirectory`, and waits for its end while window

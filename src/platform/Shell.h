@@ -44,6 +44,8 @@ enum class ShellFolder {
     UserPrograms,     // the user's own program folder, AppData\Local\Programs
     StartMenu,        // the user's Start menu programs
     CommonStartMenu,  // the Start menu programs of all users
+    ProgramFiles,     // where programs are installed for every user ("C:\Program Files")
+    LocalAppData,     // the user's AppData\Local, where Windows keeps its app execution aliases
 };
 
 class Shell {

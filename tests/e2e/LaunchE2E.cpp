@@ -1,7 +1,6 @@
-// Quick launch from the desk: an accessory button and its menu entry, one
-// whose program is not there, the "Open Program:" box, and the About box
-// with its system information and "Add Software". The accessory Word Pad is the probe, laid at its fixed
-// path by run.sh.
+// Quick launch from the desk: the "Open Program:" box and the About box with
+// "Add Software". The accessories and System Info (AccessoriesE2E.cpp) and
+// the help (HelpE2E.cpp) have stories of their own.
 
 #include <gtest/gtest.h>
 
@@ -19,43 +18,20 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-// Menu commands are numbered from 10000 on, in the order the menus are made:
-// File (1) and its three, Internet Access (5) and its four, Win Apps (10),
-// Note Pad (11), Word Pad (12).
-constexpr int kWordPadMenu = 10000 + 12;
-
-constexpr const char* kUnavailable = "System Information Is Unavailable At This Time";
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
     return text;
-}
-
-// Deletes a value under HKEY_LOCAL_MACHINE if it is there; true when it is
-// not there afterwards.
-bool NoMachineValue(const char* key, const char* name) {
-    HKEY k = nullptr;
-    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &k);
-    if (opened == ERROR_FILE_NOT_FOUND) return true;
-    if (opened != ERROR_SUCCESS) return false;
-    RegDeleteValueA(k, name);
-    bool gone = RegQueryValueExA(k, name, nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND;
-    RegCloseKey(k);
-    return gone;
 }
 
 class Launch : public DeskStory {
 protected:
     Launch() : DeskStory("probe-launch.log") {}
 
-    // The accessories lie on the drive of the desk's own program.
+    // The drive of the desk's own program.
     const std::string drive = installDir.substr(0, 1);
 
-
-
     // A desk with empty slots, back from the tray; the programs it starts
-    // log to `probeLog`, which starts empty. Voice on, so every accessory
-    // start plays its clip during the blink.
+    // log to `probeLog`, which starts empty.
     void StartDesk() {
         ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, SlotState(1), SlotLines{}, SlotLines{}));
         ASSERT_NO_FATAL_FAILURE(StartShown());
@@ -82,64 +58,6 @@ protected:
         EXPECT_TRUE(SaveWindowShot(window, outDir + "\\" + name)) << outDir;
     }
 };
-
-TEST_F(Launch, AccessoryStartsMaximisedAfterItsBlinkAndPauseAndAMissingOneIsReported) {
-    const std::string wordPad = drive + R"(:\Program Files\Accessories\WORDPAD.EXE)";
-    const std::string defrag = drive + R"(:\WINDOWS\DEFRAG.EXE)";
-    ASSERT_TRUE(FileExists(wordPad)) << "run.sh lays the probe at " << wordPad;
-    ASSERT_FALSE(FileExists(defrag)) << "this Wine has a defragmenter";
-    ASSERT_NO_FATAL_FAILURE(StartDesk());
-
-    // The blink of 5 x 0.4 s and the pause of 1.5 s come before the start.
-    constexpr long long kEarliest = 3400, kLatest = 10000;
-    const ProbeStart expected{'"' + wordPad + '"', installDir, SW_SHOWMAXIMIZED};
-    // Start `count` of the probe, Word Pad's, after the blink and the pause
-    // from `since`; `nothing` is what a failure says when it does not come.
-    auto expectStart = [&](size_t count, Clock::time_point since, const char* nothing) {
-        std::optional<long long> took = AwaitStarts(count, since);
-        ASSERT_TRUE(took.has_value()) << nothing;
-        EXPECT_GE(*took, kEarliest) << "started without the blink and the pause";
-        EXPECT_LE(*took, kLatest);
-        ASSERT_EQ(Starts().size(), count);
-        const ProbeStart got = Starts()[count - 1];
-        EXPECT_EQ(got.cmdline, expected.cmdline);
-        EXPECT_EQ(got.cwd, expected.cwd) << "the accessory does not start in the desk's directory";
-        EXPECT_EQ(got.show, expected.show);
-    };
-    {
-        SCOPED_TRACE("the Word Pad button");
-        const auto clicked = Clock::now();
-        ASSERT_TRUE(PostButtonClick(Child(form, CommandId(4))));
-        ASSERT_NO_FATAL_FAILURE(expectStart(1, clicked, "Word Pad does not start"));
-        EXPECT_TRUE(WaitUntil([] { return IsZoomed(FindWindowA("QuarvelProbe", "Quarvel Probe")) != FALSE; }, 10s))
-            << "the accessory's window is not maximised";
-        EXPECT_EQ(VisibleWindows(desk.id(), "#32770").size(), 0u) << "a message came with the start";
-        EndProbes();
-    }
-    {
-        SCOPED_TRACE("the Word Pad entry of the Win Apps menu");
-        const auto chosen = Clock::now();
-        ASSERT_TRUE(PostMessageA(form, WM_COMMAND, MAKEWPARAM(kWordPadMenu, 0), 0));
-        ASSERT_NO_FATAL_FAILURE(expectStart(2, chosen, "the menu entry does not start Word Pad"));
-        EndProbes();
-    }
-    {
-        SCOPED_TRACE("the Defrag button, its program missing");
-        const auto clicked = Clock::now();
-        ASSERT_TRUE(PostButtonClick(Child(form, CommandId(7))));
-        HWND box = AwaitMessageBox();
-        ASSERT_NE(box, nullptr) << "a missing accessory is not reported";
-        const auto took = std::chrono::duration_cast<Millis>(Clock::now() - clicked).count();
-        EXPECT_GE(took, kEarliest) << "reported before the blink and the pause were over";
-        const std::string text = MessageBoxText(box);
-        const std::string head = "Cannot start " + defrag + "\r\n";
-        EXPECT_EQ(text.substr(0, head.size()), head) << text;
-        EXPECT_GT(text.size(), head.size()) << "the message gives no reason";
-        ASSERT_NO_FATAL_FAILURE(Dismiss(box));
-        EXPECT_EQ(Starts().size(), 2u) << "something started in its place";
-        EXPECT_TRUE(desk.running());
-    }
-}
 
 TEST_F(Launch, OpenProgramBoxRaisesWhatIsTypedAndEnterStartsItAsShown) {
     ASSERT_NO_FATAL_FAILURE(StartDesk());
@@ -186,10 +104,7 @@ TEST_F(Launch, OpenProgramBoxRaisesWhatIsTypedAndEnterStartsItAsShown) {
     }
 }
 
-TEST_F(Launch, AboutBoxShowsItselfReportsNoSystemInformationAndOpensAddSoftware) {
-    // Neither place the system information tool is looked up in has a value.
-    ASSERT_TRUE(NoMachineValue(R"(SOFTWARE\Microsoft\Shared Tools\MSINFO)", "PATH"));
-    ASSERT_TRUE(NoMachineValue(R"(SOFTWARE\Microsoft\Shared Tools Location)", "MSINFO"));
+TEST_F(Launch, AboutBoxShowsItselfAndOpensAddSoftware) {
     ASSERT_NO_FATAL_FAILURE(StartDesk());
 
     ASSERT_TRUE(PostButtonClick(Child(form, CommandId(10))));
@@ -219,15 +134,6 @@ TEST_F(Launch, AboutBoxShowsItselfReportsNoSystemInformationAndOpensAddSoftware)
         ASSERT_NE(addSoftware, nullptr);
         EXPECT_TRUE(IsWindowEnabled(form)) << "the About box holds the desk";
         ASSERT_NO_FATAL_FAILURE(SaveShot(about, "about.bmp"));
-    }
-    {
-        SCOPED_TRACE("System Info without the tool");
-        ASSERT_TRUE(PostButtonClick(sysInfo));
-        HWND box = AwaitMessageBox(10s);
-        ASSERT_NE(box, nullptr) << "no message";
-        EXPECT_EQ(MessageBoxText(box), kUnavailable);
-        ASSERT_NO_FATAL_FAILURE(Dismiss(box));
-        EXPECT_TRUE(IsWindowVisible(about)) << "the About box closed with the message";
     }
     {
         SCOPED_TRACE("Add Software");

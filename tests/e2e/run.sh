@@ -129,10 +129,17 @@ cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Tools/Probe Dir/probe.exe"
 [ -f "$BUILD/tests/e2e/tablewriter.exe" ] ||
     { say "e2e: $BUILD/tests/e2e/tablewriter.exe is missing; build the Windows tree first"; exit 2; }
 cp "$BUILD/tests/e2e/tablewriter.exe" "$PREFIX/drive_c/Tools/tablewriter.exe"
-# Word Pad at its fixed path on the desk's drive is the probe; Wine has none
-# there of its own.
-mkdir -p "$PREFIX/drive_c/Program Files/Accessories"
-cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Program Files/Accessories/WORDPAD.EXE"
+# The accessories at their fixed paths on the desk's drive, as the probe:
+# Word Pad, MS Paint and the Calculator; Note Pad's is Wine's own. Scandisk
+# has only its successor in the system folder, chkdsk, which Wine lacks;
+# the defragmenter is nowhere.
+if [ "$CONFIG" = plain ]; then
+    mkdir -p "$PREFIX/drive_c/Program Files/Accessories"
+    for accessory in 'Program Files/Accessories/WORDPAD.EXE' 'Program Files/Accessories/MSPAINT.EXE' \
+        'windows/CALC.EXE' 'windows/system32/chkdsk.exe'; do
+        cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/$accessory"
+    done
+fi
 
 # The system's HTML help viewer is the probe: Wine's own needs a browser
 # engine these machines cannot install. Help on a Windows without WinHelp

@@ -25,6 +25,7 @@ struct StartedProcess {
     ShowCommand show;
     std::string currentDirectory;  // the working folder the process was given
     double at;
+    bool ownConsole = false;  // in a console window of its own
 };
 
 struct BatchRunRecord {
@@ -123,6 +124,8 @@ public:
         {ShellFolder::UserPrograms, "C:\\Users\\Ann\\AppData\\Local\\Programs"},
         {ShellFolder::StartMenu, "C:\\Users\\Ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
         {ShellFolder::CommonStartMenu, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+        {ShellFolder::ProgramFiles, "C:\\Program Files"},
+        {ShellFolder::LocalAppData, "C:\\Users\\Ann\\AppData\\Local"},
     };
     // Virtual seconds that a look spends on each folder it lists, window
     // messages handled meanwhile (none: a disk that answers at once); and

@@ -27,6 +27,14 @@ unsigned long FakeProcesses::startProcess(const std::string& commandLine, ShowCo
     return 0;
 }
 
+unsigned long FakeProcesses::startInOwnConsole(const std::string& commandLine, ShowCommand show,
+                                               const std::string& workingDirectory) {
+    size_t before = machine_.started.size();
+    unsigned long error = startProcess(commandLine, show, workingDirectory);
+    if (machine_.started.size() > before) machine_.started.back().ownConsole = true;
+    return error;
+}
+
 std::string FakeProcesses::describeError(unsigned long code) { return "error " + std::to_string(code); }
 
 std::vector<std::string> FakeProcesses::listExecutables(const std::string& fullDir) const {

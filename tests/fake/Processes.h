@@ -17,6 +17,9 @@ public:
 
     unsigned long startProcess(const std::string& commandLine, ShowCommand show,
                                const std::string& workingDirectory) override;
+    // Recorded as started in a console of its own.
+    unsigned long startInOwnConsole(const std::string& commandLine, ShowCommand show,
+                                    const std::string& workingDirectory) override;
     std::string describeError(unsigned long code) override;
     // The command interpreter of a listing batch, read in the OEM code page
     // as the real one reads it: the drive line, then "dir /b /s *.exe >>

@@ -83,6 +83,42 @@ TEST_F(About, SystemInfoTriesBothRegistryPlacesThenSaysItIsUnavailable) {
     }
 }
 
+TEST_F(About, SystemInfoWithoutTheRegistrysWordStartsTheToolOfTheSystemsOwnFolder) {
+    // Windows since XP names it in neither place.
+    const char* systems = "C:\\WINDOWS\\system32\\msinfo32.exe";
+    os.put(systems, "MZ");
+    struct Case {
+        const char* name;
+        std::optional<RegistryValue> path, location;
+        const char* started;
+    };
+    const Case cases[] = {
+        {"neither", std::nullopt, std::nullopt, "\"C:\\WINDOWS\\system32\\msinfo32.exe\""},
+        {"a folder without the tool", std::nullopt, Text("C:\\Tools"), "\"C:\\WINDOWS\\system32\\msinfo32.exe\""},
+        {"the tool's path first", Text("C:\\Program Files\\Info\\msinfo32.exe"), std::nullopt,
+         "\"C:\\Program Files\\Info\\msinfo32.exe\""},
+    };
+    start();
+    press(form1().Command10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        os.registryValues.clear();
+        if (c.path) value(kMsinfo, "PATH", *c.path);
+        if (c.location) value(kLocation, "MSINFO", *c.location);
+        os.started.clear();
+        press(about().cmdSysInfo);
+        ASSERT_EQ(os.started.size(), 1u);
+        EXPECT_EQ(os.started[0].commandLine, c.started);
+        EXPECT_EQ(os.started[0].show, ShowCommand::Normal);
+        EXPECT_TRUE(os.messages.empty());
+    }
+    // One that will not start is the one message, as the registry's are.
+    os.registryValues.clear();
+    os.setStartError(5);
+    press(about().cmdSysInfo);
+    EXPECT_EQ(said(), std::vector<std::string>{kUnavailable});
+}
+
 TEST(GetKeyValue, CutsTheTerminatorAndTellsTheTypesApart) {
     struct Case {
         RegistryValue value;

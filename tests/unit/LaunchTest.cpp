@@ -22,49 +22,132 @@ protected:
     }
 };
 
-TEST_F(Launchers, EachAccessorySpeaksBlinksWaitsAndStartsMaximised) {
+// The desk on D:, so that the accessories' fixed paths on its drive are not
+// the places of the Windows on C:.
+class AccessoriesOnD : public Launchers {
+protected:
+    void SetUp() override {
+        Launchers::SetUp();
+        os.addDrive('D');
+        os.setProgramDirectory("D:\\Quarvel");
+        os.put("D:\\Quarvel\\ecore.dat", kVoiceCore);
+    }
+};
+
+TEST_F(AccessoriesOnD, EachStartsFromTheFirstPlaceItIsInOrSaysAtOnceThatWindowsHasItNot) {
     struct Case {
         ui::CommandButton Form1::*button;
         const char* menu;
-        const char* command;
         const char* clip;
         double startsAfter;
+        const char* fixed;  // on the desk's drive
+        std::vector<std::string> later;  // where Windows since XP keeps it, in turn
+        const char* laterCommand;  // when it is not the later place quoted
+        const char* missing;
     };
     const Case cases[] = {
-        {&Form1::Command3, "mnuNotePad", "\"C:\\WINDOWS\\NOTEPAD.EXE\"", "s_f07.wav", 2.5},
-        {&Form1::Command4, "mnuWordPad", "\"C:\\Program Files\\Accessories\\WORDPAD.EXE\"", "s_f08.wav", 3.5},
-        {&Form1::Command5, "mnuPaint", "\"C:\\Program Files\\Accessories\\MSPAINT.EXE\"", "s_f09.wav", 3.5},
-        {&Form1::Command6, "mnuCalculator", "\"C:\\WINDOWS\\CALC.EXE\"", "s_f10.wav", 3.5},
-        {&Form1::Command7, "mnuDefrag", "\"C:\\WINDOWS\\DEFRAG.EXE\"", "s_f11.wav", 3.5},
-        {&Form1::Command8, "mnuScandisk", "\"C:\\WINDOWS\\SCANDSKW.EXE\"", "s_f12.wav", 3.5},
+        {&Form1::Command3, "mnuNotePad", "s_f07.wav", 2.5, "D:\\WINDOWS\\NOTEPAD.EXE",
+         {"C:\\WINDOWS\\notepad.exe"}, nullptr, "Note Pad is not part of this version of Windows."},
+        {&Form1::Command4, "mnuWordPad", "s_f08.wav", 3.5, "D:\\Program Files\\Accessories\\WORDPAD.EXE",
+         {"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"}, nullptr,
+         "Word Pad is not part of this version of Windows."},
+        {&Form1::Command5, "mnuPaint", "s_f09.wav", 3.5, "D:\\Program Files\\Accessories\\MSPAINT.EXE",
+         {"C:\\WINDOWS\\system32\\mspaint.exe", "C:\\Users\\Ann\\AppData\\Local\\Microsoft\\WindowsApps\\mspaint.exe"},
+         nullptr, "MS Paint is not part of this version of Windows."},
+        {&Form1::Command6, "mnuCalculator", "s_f10.wav", 3.5, "D:\\WINDOWS\\CALC.EXE",
+         {"C:\\WINDOWS\\system32\\calc.exe"}, nullptr, "Calculator is not part of this version of Windows."},
+        {&Form1::Command7, "mnuDefrag", "s_f11.wav", 3.5, "D:\\WINDOWS\\DEFRAG.EXE",
+         {"C:\\WINDOWS\\system32\\dfrgui.exe"}, nullptr, "Defragmenter is not part of this version of Windows."},
+        {&Form1::Command8, "mnuScandisk", "s_f12.wav", 3.5, "D:\\WINDOWS\\SCANDSKW.EXE",
+         {"C:\\WINDOWS\\system32\\chkdsk.exe"},
+         "\"C:\\WINDOWS\\system32\\cmd.exe\" /k \"\"C:\\WINDOWS\\system32\\chkdsk.exe\" D:\"",
+         "Scandisk is not part of this version of Windows."},
     };
     start();
     for (const auto& c : cases) {
-        for (bool fromMenu : {false, true}) {
-            os.sounds.clear();
-            os.started.clear();
-            double t = os.clock();
-            if (fromMenu) form1().findMenu(c.menu)->onClick();
-            else press(form1().*c.button);
-            ASSERT_EQ(os.started.size(), 1u) << c.menu;
-            EXPECT_EQ(os.started[0].commandLine, c.command);
-            EXPECT_EQ(os.started[0].show, ShowCommand::Maximized);
-            EXPECT_NEAR(os.started[0].at - t, c.startsAfter, 1e-9) << c.menu;
-            EXPECT_EQ(os.clipNames(), std::vector<std::string>{c.clip});
-            EXPECT_EQ(form1().icon(), ui::Picture::iconFile("C:\\Quarvel\\icone.ico"));
+        // Which of its places hold the accessory, and what a click starts.
+        struct Layout {
+            std::string what;
+            std::vector<std::string> files;
+            std::string started;  // empty: the message
+            bool ownConsole = false;
+        };
+        std::vector<Layout> layouts{{"the fixed path", {c.fixed}, '"' + std::string(c.fixed) + '"'}};
+        for (size_t i = 0; i < c.later.size(); ++i) {
+            std::string command = c.laterCommand ? c.laterCommand : '"' + c.later[i] + '"';
+            layouts.push_back({"later place " + std::to_string(i + 1), {c.later[i]}, command, c.laterCommand != nullptr});
+        }
+        std::vector<std::string> all = c.later;
+        all.insert(all.begin(), c.fixed);
+        layouts.push_back({"every place", all, '"' + std::string(c.fixed) + '"'});
+        layouts.push_back({"no place", {}, ""});
+        // The first of the later places that holds it is the one started.
+        if (c.later.size() > 1)
+            layouts.push_back({"both later places", c.later, c.laterCommand ? c.laterCommand : '"' + c.later[0] + '"'});
+
+        for (const Layout& layout : layouts) {
+            for (const std::string& f : all) os.deleteFile(f);
+            for (const std::string& f : layout.files) os.put(f, "MZ");
+            for (bool fromMenu : {false, true}) {
+                SCOPED_TRACE(std::string(c.menu) + ", " + layout.what + (fromMenu ? ", from the menu" : ""));
+                os.sounds.clear();
+                os.started.clear();
+                os.messages.clear();
+                double t = os.clock();
+                if (fromMenu) form1().findMenu(c.menu)->onClick();
+                else press(form1().*c.button);
+                if (layout.started.empty()) {
+                    EXPECT_TRUE(os.started.empty());
+                    ASSERT_EQ(os.messages.size(), 1u);
+                    EXPECT_EQ(os.messages[0].text, c.missing);
+                    EXPECT_EQ(os.messages[0].caption, "Quar-vel");
+                    EXPECT_EQ(os.messages[0].owner, "Form1");
+                    EXPECT_EQ(os.messages[0].at, t) << "the message waited for a blink or a pause";
+                    EXPECT_EQ(os.clock(), t);
+                    EXPECT_TRUE(os.sounds.empty());
+                    continue;
+                }
+                EXPECT_TRUE(os.messages.empty());
+                ASSERT_EQ(os.started.size(), 1u);
+                EXPECT_EQ(os.started[0].commandLine, layout.started);
+                EXPECT_EQ(os.started[0].show, ShowCommand::Maximized);
+                EXPECT_EQ(os.started[0].ownConsole, layout.ownConsole);
+                EXPECT_EQ(os.started[0].currentDirectory, "D:\\Quarvel");
+                EXPECT_NEAR(os.started[0].at - t, c.startsAfter, 1e-9);
+                EXPECT_EQ(os.clipNames(), std::vector<std::string>{c.clip});
+                EXPECT_EQ(form1().icon(), ui::Picture::iconFile("D:\\Quarvel\\icone.ico"));
+            }
         }
     }
 }
 
-TEST_F(Launchers, AccessoriesComeFromTheDesksOwnDriveAndAFailedStartIsSaid) {
-    os.addDrive('D');
-    os.setProgramDirectory("D:\\Quarvel");
-    os.put("D:\\Quarvel\\ecore.dat", kVoiceCore);
+TEST(FindAccessory, LooksInNoFolderTheSystemDoesNotNameAndChecksWindowsDriveForADeskOnAShare) {
+    fake::FakePlatform os;
+    const Accessory& wordPad = kAccessories[1];
+    const Accessory& scandisk = kAccessories[5];
+    // Without a Program Files folder the name would be rooted on the current drive.
+    os.put("C:\\Windows NT\\Accessories\\wordpad.exe", "MZ");
+    os.shellFolders[ShellFolder::ProgramFiles] = "";
+    EXPECT_EQ(FindAccessory(os, os, wordPad), std::nullopt);
+
+    os.put("C:\\WINDOWS\\system32\\chkdsk.exe", "MZ");
+    os.setProgramDirectory("\\\\server\\tools\\Quarvel");
+    std::optional<AccessoryStart> found = FindAccessory(os, os, scandisk);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->commandLine,
+              "\"C:\\WINDOWS\\system32\\cmd.exe\" /k \"\"C:\\WINDOWS\\system32\\chkdsk.exe\" C:\"");
+    EXPECT_EQ(found->program, "C:\\WINDOWS\\system32\\cmd.exe");
+}
+
+TEST_F(AccessoriesOnD, AFailedStartIsSaid) {
+    os.put("D:\\WINDOWS\\CALC.EXE", "MZ");
+    os.put("C:\\WINDOWS\\system32\\chkdsk.exe", "MZ");
     os.setStartError(2);
     start();
     press(form1().Command6);
-    ASSERT_EQ(os.messages.size(), 1u);
-    EXPECT_EQ(os.messages[0].text, "Cannot start D:\\WINDOWS\\CALC.EXE\r\nerror 2");
+    press(form1().Command8);
+    EXPECT_EQ(said(), (std::vector<std::string>{"Cannot start D:\\WINDOWS\\CALC.EXE\r\nerror 2",
+                                                "Cannot start C:\\WINDOWS\\system32\\cmd.exe\r\nerror 2"}));
     EXPECT_EQ(os.messages[0].caption, "Quar-vel");
 }
 

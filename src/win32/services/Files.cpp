@@ -87,6 +87,9 @@ bool Win32Files::isOrdinaryFile(const std::string& name) {
     WIN32_FIND_DATAA found;
     FindHandle search(FindFirstFileA(name.c_str(), &found));
     if (!search) return false;
+    // The search reads the folder's entry and follows no reparse point: a
+    // zero-byte app execution alias, Windows 11's Paint among them, is a
+    // file that starts its app.
     return (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 

@@ -28,10 +28,20 @@ DWORD StartCommandLine(const char* program, const std::string& commandLine, WORD
 
 unsigned long Win32Processes::startProcess(const std::string& commandLine, ShowCommand show,
                                            const std::string& workingDirectory) {
+    return start(commandLine, show, 0, workingDirectory);
+}
+
+unsigned long Win32Processes::startInOwnConsole(const std::string& commandLine, ShowCommand show,
+                                                const std::string& workingDirectory) {
+    return start(commandLine, show, CREATE_NEW_CONSOLE, workingDirectory);
+}
+
+unsigned long Win32Processes::start(const std::string& commandLine, ShowCommand show, DWORD flags,
+                                    const std::string& workingDirectory) {
     PROCESS_INFORMATION started{};
     // The desk's own error mode keeps an empty drive quiet; a started program
     // gets the system's, so that a DLL it lacks is reported, not fatal in silence.
-    DWORD error = StartCommandLine(nullptr, commandLine, static_cast<WORD>(show), CREATE_DEFAULT_ERROR_MODE,
+    DWORD error = StartCommandLine(nullptr, commandLine, static_cast<WORD>(show), flags | CREATE_DEFAULT_ERROR_MODE,
                                    workingDirectory.empty() ? nullptr : workingDirectory.c_str(), started);
     if (error != 0) return error;
     // Never waited for.

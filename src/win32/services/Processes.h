@@ -19,6 +19,8 @@ public:
 
     unsigned long startProcess(const std::string& commandLine, ShowCommand show,
                                const std::string& workingDirectory) override;
+    unsigned long startInOwnConsole(const std::string& commandLine, ShowCommand show,
+                                    const std::string& workingDirectory) override;
     std::string describeError(unsigned long code) override;
     // A quit message met while waiting cuts the wait short like the bound:
     // the batch is ended and the message is left for the main loop.
@@ -26,6 +28,9 @@ public:
                       double boundSeconds) override;
 
 private:
+    unsigned long start(const std::string& commandLine, ShowCommand show, DWORD flags,
+                        const std::string& workingDirectory);
+
     // The job that every listing runs in: closed with the desk, it ends them.
     HANDLE listingJob();
 

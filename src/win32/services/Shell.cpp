@@ -143,9 +143,14 @@ Win32Shell::~Win32Shell() {
 }
 
 std::string Win32Shell::shellFolder(ShellFolder folder) {
-    int id = folder == ShellFolder::StartMenu         ? CSIDL_PROGRAMS
-             : folder == ShellFolder::CommonStartMenu ? CSIDL_COMMON_PROGRAMS
-                                                      : CSIDL_LOCAL_APPDATA;
+    int id = CSIDL_LOCAL_APPDATA;
+    switch (folder) {
+        case ShellFolder::StartMenu: id = CSIDL_PROGRAMS; break;
+        case ShellFolder::CommonStartMenu: id = CSIDL_COMMON_PROGRAMS; break;
+        case ShellFolder::ProgramFiles: id = CSIDL_PROGRAM_FILES; break;
+        case ShellFolder::UserPrograms:
+        case ShellFolder::LocalAppData: break;
+    }
     wchar_t path[MAX_PATH] = L"";
     if (FAILED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0]) return {};
     std::string ansi = AnsiPath(path);
