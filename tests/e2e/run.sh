@@ -1,11 +1,11 @@
 #!/bin/bash
 # Runs the end-to-end suite under Wine against a cross-built tree:
-#   tests/e2e/run.sh [--config plain|users] BUILD_DIR [GTEST_ARGS...]
+#   tests/e2e/run.sh [--config plain|users|windows10] BUILD_DIR [GTEST_ARGS...]
 # (BUILD_DIR as made for build/win32). Everything it needs is its own: a small
 # HOME, a fresh prefix copied from a cached template, an X display and a
 # wineserver, all ended when it ends. No terminal or display is needed.
 #
-# Two configurations:
+# Three configurations:
 #   plain  (the default) every story but those of UsersE2E.cpp, in the
 #          friendliest Windows there is: the desk in C:\Program Files\Quarvel,
 #          a drive root anyone may write, 96 DPI.
@@ -14,18 +14,25 @@
 #          code page), a user who may not write C:\ (as root, the run gives up
 #          the right to override file permissions), 192 DPI on a 2560 x 1600
 #          screen.
-# The screenshots the tests take land in build/e2e/ (build/e2e-users/) as PNG
-# files (desk.png, ...); the exit status is the test program's.
+#   windows10  the stories of the accessories, Help and System Info on the
+#          Windows people run: Wine reports Windows 10, each accessory and the
+#          HTML help viewer is a probe at the place Windows 10 keeps it, the
+#          Windows 95 places are empty, there is no WinHelp viewer and no key
+#          names the system information program; the stories are told so by
+#          QUARVEL_E2E_WINDOWS=10. The install, drives and probe are plain's.
+# The screenshots the tests take land in build/e2e/ (build/e2e-users/,
+# build/e2e-windows10/) as PNG files (desk.png, ...); the exit status is the
+# test program's, and a run in which no test ran fails.
 set -euo pipefail
 
-usage() { echo "usage: $0 [--config plain|users] BUILD_DIR [GTEST_ARGS...]" >&2; exit 2; }
+usage() { echo "usage: $0 [--config plain|users|windows10] BUILD_DIR [GTEST_ARGS...]" >&2; exit 2; }
 CONFIG=plain
 if [ "${1:-}" = --config ]; then
     [ $# -ge 2 ] || usage
     CONFIG=$2
     shift 2
 fi
-case $CONFIG in plain | users) ;; *) usage ;; esac
+case $CONFIG in plain | users | windows10) ;; *) usage ;; esac
 [ $# -ge 1 ] || usage
 # shellcheck source=../../scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -38,6 +45,10 @@ started=$SECONDS
 step() { say "e2e ($CONFIG): $*"; }
 # The stories of the users configuration, which the plain one leaves out.
 USERS_STORIES='WhereUsersLive.*'
+# The stories of the windows10 configuration; the others run them too, on
+# the Windows 95 layout. The rig's own story runs everywhere.
+RIG_STORY='Windows10Rig.*'
+WINDOWS10_STORIES="Accessories.*:SystemInfo.*:Help.*:$RIG_STORY"
 
 for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe tests/e2e/formhost.exe; do
     [ -f "$BUILD/$f" ] || { say "e2e: $BUILD/$f is missing; build the Windows tree first"; exit 2; }
@@ -186,6 +197,57 @@ if [ "$CONFIG" = plain ]; then
     export QUARVEL_E2E_SLOW_TREE="Z:${SLOW_TREE//\//\\}"
 fi
 
+# Only the windows10 run tells the stories they are on Windows 10.
+unset QUARVEL_E2E_WINDOWS
+if [ "$CONFIG" = windows10 ]; then
+    step "standing in for Windows 10"
+    # Each accessory, and the HTML help viewer, at its Windows 10 place in
+    # place of Wine's own, is the probe; the Windows 95 places and Wine's
+    # WinHelp viewers go.
+    windows=$PREFIX/drive_c/windows
+    standins=("$windows/notepad.exe" "$PREFIX/drive_c/Program Files/Windows NT/Accessories/wordpad.exe"
+        "$windows/hh.exe")
+    for name in mspaint calc dfrgui chkdsk msinfo32; do standins+=("$windows/system32/$name.exe"); done
+    for file in "${standins[@]}"; do
+        mkdir -p "$(dirname "$file")"
+        cp "$BUILD/tests/e2e/probe.exe" "$file"
+    done
+    # Windows, and Wine, take a name in any case.
+    find "$PREFIX/drive_c/Program Files" -maxdepth 1 -iname accessories -exec rm -rf {} +
+    find "$windows" -maxdepth 1 -type f \( -iname calc.exe -o -iname defrag.exe -o -iname scandskw.exe \
+        -o -iname mspaint.exe -o -iname winhlp32.exe -o -iname winhelp.exe \) -delete
+    find "$windows/system32" -maxdepth 1 -type f \( -iname winhlp32.exe -o -iname winhelp.exe \) -delete
+    # Wine runs its own program for a name it knows in the system folder,
+    # whatever the file there holds, unless told to take the file; with no
+    # file there at all it runs nothing. The system information keys go,
+    # the key Wine makes for them included.
+    cat >"$WORK/windows10.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Wine]
+"Version"="win10"
+
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"mspaint.exe"="native"
+"calc.exe"="native"
+"dfrgui.exe"="native"
+"chkdsk.exe"="native"
+"msinfo32.exe"="native"
+
+[-HKEY_LOCAL_MACHINE\Software\Microsoft\Shared Tools\MSInfo]
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Shared Tools Location]
+"MSINFO"=-
+REG
+    wine reg import "Z:${WORK//\//\\}\windows10.reg" </dev/null >/dev/null 2>&1 ||
+        { say "e2e: the Windows 10 registry did not import"; exit 1; }
+    version=$(wine cmd /c ver </dev/null 2>/dev/null | tr -d '\r')
+    grep -q 'Windows 10\.' <<<"$version" ||
+        { say "e2e: Wine reports ${version:-nothing} instead of Windows 10"; exit 1; }
+    step "Wine reports ${version//$'\n'/}"
+    export QUARVEL_E2E_WINDOWS=10
+fi
+
 export QUARVEL_E2E_INSTALL=$INSTALL
 export QUARVEL_E2E_PROBE='C:\Tools\Probe Dir\probe.exe'
 export QUARVEL_E2E_OUT='C:\e2e'
@@ -202,7 +264,9 @@ export QUARVEL_E2E_FOUND QUARVEL_E2E_DECOYS
 if [ "$CONFIG" = users ]; then
     # Everything is laid out: from here on the user may not write C:\ itself.
     chmod 555 "$PREFIX/drive_c"
-    FILTER=$USERS_STORIES
+    FILTER=$USERS_STORIES:$RIG_STORY
+elif [ "$CONFIG" = windows10 ]; then
+    FILTER=$WINDOWS10_STORIES
 else
     FILTER=-$USERS_STORIES
 fi
@@ -210,10 +274,20 @@ fi
 step "running the tests"
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png
-status=0
 # A filter among GTEST_ARGS comes later and wins.
-(cd "$PREFIX/drive_c" && timeout -k 10 600 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" --gtest_color=no \
-    "--gtest_filter=$FILTER" "$@" </dev/null) || status=$?
+TEST_ARGS=(--gtest_color=no "--gtest_filter=$FILTER" "$@")
+# A selection of no story is no pass, though GoogleTest calls it one. The
+# listing names a suite on a line of its own and each of its tests indented.
+selected=$(cd "$PREFIX/drive_c" && timeout -k 10 60 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" \
+    "${TEST_ARGS[@]}" --gtest_list_tests </dev/null | grep -c '^  ') || true
+if [ "${selected:-0}" -eq 0 ]; then
+    step "the filter selects no test: ${TEST_ARGS[*]}"
+    exit 1
+fi
+step "$selected tests selected"
+status=0
+(cd "$PREFIX/drive_c" && timeout -k 10 600 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" "${TEST_ARGS[@]}" \
+    </dev/null) || status=$?
 
 shots=0
 for bmp in "$PREFIX"/drive_c/e2e/*.bmp; do
