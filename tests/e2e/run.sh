@@ -143,8 +143,8 @@ cp "$BUILD/tests/e2e/tablewriter.exe" "$PREFIX/drive_c/Tools/tablewriter.exe"
 # The accessories at their fixed paths on the desk's drive, as the probe:
 # Word Pad, MS Paint and the Calculator; Note Pad's is Wine's own. Scandisk
 # has only its successor in the system folder, chkdsk, which Wine lacks;
-# the defragmenter is nowhere.
-if [ "$CONFIG" = plain ]; then
+# the defragmenter is nowhere. The windows10 configuration lays out its own.
+if [ "$CONFIG" != windows10 ]; then
     mkdir -p "$PREFIX/drive_c/Program Files/Accessories"
     for accessory in 'Program Files/Accessories/WORDPAD.EXE' 'Program Files/Accessories/MSPAINT.EXE' \
         'windows/CALC.EXE' 'windows/system32/chkdsk.exe'; do
