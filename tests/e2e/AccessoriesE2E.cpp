@@ -25,14 +25,6 @@ using Clock = std::chrono::steady_clock;
 // Note Pad (11), Word Pad (12).
 constexpr int kWordPadMenu = 10000 + 12;
 
-bool OnWindows10() { return Env("QUARVEL_E2E_WINDOWS") == "10"; }
-
-std::string SystemFolder() {
-    char folder[MAX_PATH] = "";
-    UINT length = GetSystemDirectoryA(folder, sizeof folder);
-    return std::string(folder, length < sizeof folder ? length : 0);
-}
-
 std::string ProgramFilesFolder() {
     char folder[MAX_PATH] = "";
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, folder))) return "";
@@ -145,7 +137,7 @@ TEST_F(Accessories, EachStartsWhatThisWindowsHasMaximisedAfterItsBlinkOrSaysAtOn
     // The desk checks its own drive, read-only.
     const std::string checkDrive = Quoted(chkdsk) + ' ' + drive + ':';
     std::vector<AccessoryCase> cases;
-    if (OnWindows10()) {
+    if (Windows10Run()) {
         // Windows keeps Note Pad in its own folder, under the fixed path's
         // name: the names of a drive are the same in any case.
         const std::string notePad = drive + R"(:\WINDOWS\NOTEPAD.EXE)";
@@ -314,7 +306,7 @@ TEST_F(SystemInfo, StartsTheToolTheRegistryNamesElseTheOneInTheSystemFolder) {
     {
         SCOPED_TRACE("without the registry's word, the system folder's");
         ASSERT_TRUE(PostButtonClick(sysInfo));
-        if (OnWindows10()) {
+        if (Windows10Run()) {
             ASSERT_TRUE(AwaitStarts(2, Clock::now()).has_value()) << tool << " does not start";
             const ProbeStart got = Starts()[1];
             EXPECT_EQ(got.cmdline, Quoted(tool));

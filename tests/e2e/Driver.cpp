@@ -78,6 +78,20 @@ std::string Env(const char* name, const std::string& fallback) {
     return std::string(buf, n);
 }
 
+bool Windows10Run() { return Env("QUARVEL_E2E_WINDOWS") == "10"; }
+
+std::string WindowsFolder() {
+    char folder[MAX_PATH] = "";
+    UINT n = GetSystemWindowsDirectoryA(folder, sizeof folder);
+    return std::string(folder, n < sizeof folder ? n : 0);
+}
+
+std::string SystemFolder() {
+    char folder[MAX_PATH] = "";
+    UINT n = GetSystemDirectoryA(folder, sizeof folder);
+    return std::string(folder, n < sizeof folder ? n : 0);
+}
+
 bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

@@ -29,6 +29,12 @@ constexpr int OptionId(int n) { return 6000 + n; }
 // An environment variable, or the fallback when it is not set.
 std::string Env(const char* name, const std::string& fallback = {});
 
+// The run stands in for Windows 10 (run.sh --config windows10).
+bool Windows10Run();
+// The Windows folder and the system folder, as the desk asks for them.
+std::string WindowsFolder();
+std::string SystemFolder();
+
 // Polls `done` until it holds or `timeout` has passed; true when it held.
 bool WaitUntil(const std::function<bool()>& done, Millis timeout, Millis poll = 50ms);
 

@@ -54,12 +54,6 @@ std::string Describe(const std::vector<HWND>& windows) {
     return out.empty() ? " none" : out;
 }
 
-std::string WindowsFolder() {
-    char folder[MAX_PATH] = "";
-    UINT length = GetSystemWindowsDirectoryA(folder, sizeof folder);
-    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
-}
-
 // Wine tells the desk, and only the desk, that it runs on Windows XP, for as
 // long as this lives: Wine reads the program's own defaults when the program
 // starts. What the defaults said before comes back afterwards.
@@ -112,10 +106,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LayOutDesk(kSearchDefaults, SlotState(1), SlotLines{}, SlotLines{}));
         ASSERT_NO_FATAL_FAILURE(StartShown());
     }
-
-    // Wine's answer to the desk's windows10 configuration has no WinHelp
-    // viewer at all.
-    static bool WithoutWinHelp() { return Env("QUARVEL_E2E_WINDOWS") == "10"; }
 };
 
 TEST_F(Help, BothHelpCommandsStartTheHtmlHelpViewerOnTheHelpBesideTheProgram) {
@@ -144,7 +134,7 @@ TEST_F(Help, BothHelpCommandsStartTheHtmlHelpViewerOnTheHelpBesideTheProgram) {
 }
 
 TEST_F(Help, OnWindowsXpTheHelpOpensInWinHelp) {
-    if (WithoutWinHelp()) GTEST_SKIP() << "this Windows has no WinHelp viewer to show quarvel.hlp in";
+    if (Windows10Run()) GTEST_SKIP() << "this Windows has no WinHelp viewer to show quarvel.hlp in";
     ASSERT_TRUE(FileExists(InInstall("quarvel.hlp"))) << "no help file beside the program";
     WindowsXpForTheDesk xp;
     ASSERT_TRUE(xp.set()) << "Wine's defaults for quarvel.exe cannot be written";

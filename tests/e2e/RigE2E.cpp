@@ -19,18 +19,6 @@ namespace {
 
 using namespace e2e;
 
-bool Windows10Run() { return Env("QUARVEL_E2E_WINDOWS") == "10"; }
-
-std::string WindowsFolder() {
-    char buf[MAX_PATH] = "";
-    UINT n = GetWindowsDirectoryA(buf, sizeof buf);
-    return std::string(buf, n < sizeof buf ? n : 0);
-}
-std::string SystemFolder() {
-    char buf[MAX_PATH] = "";
-    UINT n = GetSystemDirectoryA(buf, sizeof buf);
-    return std::string(buf, n < sizeof buf ? n : 0);
-}
 std::string ProgramFiles() { return Env("ProgramFiles", R"(C:\Program Files)"); }
 
 // The major version as the kernel has it. GetVersionEx is no witness: on

@@ -140,9 +140,7 @@ bool Readable(const std::string& path) {
 class InterpreterDenied {
 public:
     explicit InterpreterDenied(const std::string& holdFile) : hold_(holdFile) {
-        char system[MAX_PATH];
-        UINT n = GetSystemDirectoryA(system, MAX_PATH);
-        path_ = std::string(system, n) + R"(\cmd.exe)";
+        path_ = SystemFolder() + R"(\cmd.exe)";
         if (!WriteFileBytes(hold_, "")) {
             trouble_ = "cannot make " + hold_;
             return;
@@ -535,9 +533,7 @@ TEST_F(WhereUsersLive, ProgramsPlantedBesideASlotsProgramAreNeverStartedForTheSy
             TerminateProcess(process, 0);
             WaitForSingleObject(process, 5000);
             CloseHandle(process);
-            char system[MAX_PATH];
-            UINT n = GetSystemDirectoryA(system, MAX_PATH);
-            EXPECT_EQ(Upper(image), Upper(std::string(system, n) + R"(\notepad.exe)"));
+            EXPECT_EQ(Upper(image), Upper(SystemFolder() + R"(\notepad.exe)"));
         } else {
             ADD_FAILURE() << "no Notepad window of the system's" << Said();
         }
