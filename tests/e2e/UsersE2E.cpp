@@ -274,6 +274,15 @@ TEST_F(WhereUsersLive, AFirstRunInAFolderWithAnAccentListsEveryDriveAndFillsTheS
     const bool ended = WaitUntil(
         [&] {
             std::optional<std::string> batch = ReadFileBytes(batchFile);
+            // Held open a moment after each look, as a scanner holds a fresh
+            // file: the next drive's batch must still replace it.
+            HANDLE held = CreateFileA(batchFile.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (held != INVALID_HANDLE_VALUE) {
+                Sleep(30);
+                CloseHandle(held);
+            }
             if (batch && !batch->empty() && std::find(batches.begin(), batches.end(), *batch) == batches.end())
                 batches.push_back(*batch);
             box = AwaitMessageBox(0ms);

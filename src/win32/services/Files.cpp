@@ -33,6 +33,34 @@ std::string FullPathOf(const std::string& name) {
     return full;
 }
 
+// A file that another program holds open cannot be replaced: Windows says
+// so as a sharing or lock violation, or, when the reader lets others delete
+// it, as access denied, which is all Wine ever says. A scanner, an indexer or
+// a program watching the folder lets go within moments, so the move is tried
+// again for about a second. Access denied is waited out only for a target
+// that may be written: the unfinished file beside it was made, so the folder
+// is open to the user, and a read-only target fails at once.
+bool MoveOver(const std::string& temporary, const std::string& target) {
+    constexpr int kTries = 40;
+    constexpr DWORD kStepMs = 25;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = GetLastError();
+        bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (error == ERROR_ACCESS_DENIED) {
+            DWORD attributes = GetFileAttributesA(target.c_str());
+            held = attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+        }
+        if (!held || attempt == kTries) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kStepMs);
+    }
+}
+
 }  // namespace
 
 FileRead Win32Files::readFile(const std::string& name) {
@@ -75,7 +103,7 @@ bool Win32Files::writeFile(const std::string& name, const std::string& bytes) {
             return false;
         }
     }
-    if (!MoveFileExA(temporary.c_str(), full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveOver(temporary, full)) {
         DeleteFileA(temporary.c_str());
         return false;
     }
