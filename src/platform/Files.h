@@ -35,6 +35,8 @@ public:
     // True for an ordinary file: not a folder, not hidden, not a system file.
     virtual bool isOrdinaryFile(const std::string& name) = 0;
     virtual bool deleteFile(const std::string& name) = 0;
+    // Makes a directory whose parent exists; true too when it is there already.
+    virtual bool makeDirectory(const std::string& name) = 0;
     // The directory that holds the running program file, without a trailing
     // backslash, in the ANSI code page: its short name where its own name
     // holds letters outside that code page, and empty when it has none.

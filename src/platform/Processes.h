@@ -26,6 +26,14 @@ public:
     // window would never show.
     virtual unsigned long startInOwnConsole(const std::string& commandLine, ShowCommand show,
                                             const std::string& workingDirectory) = 0;
+    // Starts a shortcut (.lnk) as the shell starts it, so that its own
+    // arguments, working folder, window state and "Run as administrator"
+    // apply; `directory` stands in where the shortcut names no working
+    // folder. The shell shows nothing of its own on failure: returns 0 when
+    // it started, else the system's error code, for the caller to report as
+    // any start. Here rather than with the shell's document opening, since
+    // a slot's start is reported by its code as startProcess's is.
+    virtual unsigned long startShortcut(const std::string& shortcut, const std::string& directory) = 0;
     virtual std::string describeError(unsigned long code) = 0;
     // Runs a batch file by the system's own command interpreter in a hidden
     // window, started in `startDirectory`, and waits for its end while window

@@ -58,4 +58,25 @@ std::variant<SlotProgram, NotAProgram> ProgramFor(Files& files, Shell& shell, co
     return SlotProgram{*target, ShortcutName(file)};
 }
 
+KeptShortcut KeepShortcut(Files& files, const std::string& installDir, const std::string& shortcut) {
+    FileRead original = files.readFile(shortcut);
+    if (original.status != FileRead::Ok) return {std::nullopt, shortcut, "read"};
+    std::string folder = installDir + kLinksFolder;
+    if (!files.makeDirectory(folder)) return {std::nullopt, folder, "written"};
+    std::string name = ShortcutName(shortcut);
+    for (int n = 1;; ++n) {
+        std::string copy = folder + "\\" + name + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".lnk";
+        // Missing alone means free: one that cannot be read is still somebody's.
+        if (files.readFile(copy).status != FileRead::Missing) continue;
+        if (!files.writeFile(copy, original.bytes)) return {std::nullopt, copy, "written"};
+        return {copy, "", ""};
+    }
+}
+
+bool ShortcutLeadsToProgram(Files& files, Shell& shell, const std::string& shortcut) {
+    if (!files.isOrdinaryFile(shortcut)) return false;
+    std::optional<std::string> target = shell.shortcutTarget(shortcut);
+    return target && !target->empty() && files.isOrdinaryFile(*target);
+}
+
 }  // namespace quarvel

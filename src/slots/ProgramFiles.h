@@ -3,6 +3,7 @@
 // one. A drop onto the desk and the Start menu's shortcuts in the search go
 // by the same rules.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,5 +42,27 @@ struct NotAProgram {
 // a folder, a shortcut to either or to a web address, a program that is not
 // there) is not a program.
 std::variant<SlotProgram, NotAProgram> ProgramFor(Files& files, Shell& shell, const std::string& file);
+
+// The folder beside the data files where the desk keeps its own copies of
+// the shortcuts its slots hold: a slot then lives on when the original is
+// deleted or the Start menu changes.
+inline constexpr const char* kLinksFolder = "links";
+
+// A shortcut copied into the links folder: the copy's full path, or the file
+// that could not be read or written, and which.
+struct KeptShortcut {
+    std::optional<std::string> copy;
+    std::string failedFile;
+    const char* failed = "";  // "read" or "written"
+};
+
+// Copies a shortcut byte for byte into the links folder of the install
+// directory (which ends in a backslash), under its own name, "Name (2).lnk"
+// and on where that is taken: a copy already there may be another slot's.
+KeptShortcut KeepShortcut(Files& files, const std::string& installDir, const std::string& shortcut);
+
+// Whether a slot's shortcut still leads to a program that is there: the
+// copy itself, and the file it names.
+bool ShortcutLeadsToProgram(Files& files, Shell& shell, const std::string& shortcut);
 
 }  // namespace quarvel

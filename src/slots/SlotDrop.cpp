@@ -1,9 +1,11 @@
 #include "slots/SlotDrop.h"
 
 #include <cstddef>
+#include <optional>
 #include <variant>
 
 #include "app/Desk.h"
+#include "slots/ProgramFiles.h"
 #include "slots/SlotStore.h"
 #include "store/DataFiles.h"
 #include "voice/Voice.h"
@@ -42,12 +44,16 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
     if (slot < 1 || slot > kSlotCount || files.empty()) return;
     const Platform& platform = desk.platform;
     std::vector<SlotProgram> programs;
+    // The shortcut each program came by, empty for a program file: the slot
+    // holds a copy of it, which keeps its arguments and working folder.
+    std::vector<std::string> shortcuts;
     std::vector<NotAProgram> refused;
     for (const std::string& file : files) {
         auto what = ProgramFor(platform.files, platform.shell, file);
-        if (auto* program = std::get_if<SlotProgram>(&what))
+        if (auto* program = std::get_if<SlotProgram>(&what)) {
             programs.push_back(*program);
-        else
+            shortcuts.push_back(IsShortcutName(file) ? file : std::string());
+        } else
             refused.push_back(std::get<NotAProgram>(what));
     }
     if (!refused.empty())
@@ -60,6 +66,15 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
     SlotTable names = ReadSlotTable(platform.files, dir, kNamesFile).value;
     std::vector<SlotChange> changes;
     std::vector<SlotProgram> left;
+    // The path a slot is to hold for the i-th program. Each copy is written
+    // before the slot line that names it; one that cannot be made is said,
+    // and its slot stays as it was.
+    auto pathFor = [&](size_t i) -> std::optional<std::string> {
+        if (shortcuts[i].empty()) return programs[i].path;
+        KeptShortcut kept = KeepShortcut(platform.files, dir, shortcuts[i]);
+        if (!kept.copy) ReportUnchanged(platform.dialogs, desk.form1, kept.failedFile, kept.failed);
+        return kept.copy;
+    };
     if (programs.size() == 1) {
         SlotHeld read{paths.value[slot], names[slot]};
         // The question waits for the user, with the desk's clicks, moves and
@@ -68,13 +83,21 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
             std::string question = ReplaceQuestion(ShownName(read.name, read.path), programs[0].name);
             if (!platform.dialogs.askYesNo(desk.form1, question, kDeskCaption)) return;
         }
-        changes.push_back({slot, programs[0].path, programs[0].name, read});
+        std::optional<std::string> path = pathFor(0);
+        if (!path) return;
+        changes.push_back({slot, *path, programs[0].name, read});
     } else {
         size_t next = 0;
         for (int n = slot; n <= kSlotCount && next < programs.size(); ++n)
             if (paths.value[n].empty()) {
-                changes.push_back({n, programs[next].path, programs[next].name, {paths.value[n], names[n]}});
-                ++next;
+                // A program whose copy failed was said; the slot goes to the next.
+                while (next < programs.size()) {
+                    std::optional<std::string> path = pathFor(next);
+                    ++next;
+                    if (!path) continue;
+                    changes.push_back({n, *path, programs[next - 1].name, {paths.value[n], names[n]}});
+                    break;
+                }
             }
         left.assign(programs.begin() + static_cast<std::ptrdiff_t>(next), programs.end());
     }

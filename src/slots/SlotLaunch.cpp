@@ -3,6 +3,7 @@
 #include "store/DataFiles.h"
 #include "app/Desk.h"
 #include "slots/MovedProgram.h"
+#include "slots/ProgramFiles.h"
 #include "slots/SlotStore.h"
 #include "voice/Voice.h"
 
@@ -31,7 +32,15 @@ void SlotClick(Desk& desk, int n) {
     const CoreSettings& core = settings.value;
     Voice voice(platform, dir, core);
 
-    if (!path.empty() && !platform.files.isOrdinaryFile(path)) {
+    const bool shortcut = IsShortcutName(path);
+    if (shortcut && !ShortcutLeadsToProgram(platform.files, platform.shell, path)) {
+        // Not looked for elsewhere: a program found by name would take the
+        // shortcut's place and lose its arguments and working folder.
+        voice.PlayError(clips::kProgramGone);
+        platform.dialogs.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
+        return;
+    }
+    if (!shortcut && !path.empty() && !platform.files.isOrdinaryFile(path)) {
         // What the slot holds before the clip, the look and the question,
         // all of which let other clicks, drops and moves run: the found path
         // goes only into the slot the user was asked about.
@@ -86,6 +95,13 @@ void SlotClick(Desk& desk, int n) {
     // the install directory.
     std::string folder = FolderPart(path);
     if (folder.size() == 2) folder += '\\';  // "C:" alone would name C's current directory
+    if (shortcut) {
+        // The shortcut's own working folder, arguments and window state
+        // apply; its folder stands in only where it names no working folder.
+        ReportStartFailure(platform.processes, platform.dialogs, desk.form1,
+                           platform.processes.startShortcut(path, folder.empty() ? dir : folder), path);
+        return;
+    }
     // Quoted, so that "C:\Program Files\A\a.exe" cannot start C:\Program.exe.
     StartReported(platform.processes, platform.dialogs, desk.form1, '"' + path + '"', ShowCommand::Normal,
                   folder.empty() ? dir : folder, path);

@@ -110,12 +110,18 @@ protected:
     // Slot n takes the program at `path` under `name`: both tables hold it,
     // the slot says the name and shows the program's icon. A failure shows
     // `table` as it is stored.
-    void ExpectSlotTakes(int n, const std::string& path, const std::string& name, const char* table = "ipath.dat") {
+    void ExpectSlotTakes(int n, const std::string& path, const std::string& name, const char* table = "ipath.dat",
+                         const std::string& iconOf = "") {
         paths[static_cast<size_t>(n)] = path;
         names[static_cast<size_t>(n)] = name;
         EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 10s)) << table << ": " << Stored(table).value_or("");
         EXPECT_TRUE(WaitUntil([&] { return Says(n) == Both(name); }, 5s)) << Says(n);
-        EXPECT_EQ(AwaitSlotIcon(n, path), "");
+        EXPECT_EQ(AwaitSlotIcon(n, iconOf.empty() ? path : iconOf), "");
+    }
+    // The desk's own copy of a dropped shortcut, removed after the story.
+    std::string KeptCopy(const std::string& name) {
+        made.push_back(InInstall("links\\" + name));
+        return made.back();
     }
 
     std::vector<std::string> made;
@@ -126,7 +132,7 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     const std::string readme = dropDir + R"(\readme.txt)";
     ASSERT_TRUE(MakeShortcut(shortcut, probe)) << "the shell makes no shortcut";
     ASSERT_TRUE(WriteFileBytes(readme, "not a program\r\n"));
-    made = {shortcut, readme};
+    made.insert(made.end(), {shortcut, readme});
     paths[5] = R"(C:\windows\notepad.exe)";
     names[5] = "Note Pad";
     ASSERT_NO_FATAL_FAILURE(StartWithTables());
@@ -141,7 +147,8 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
         SCOPED_TRACE("a shortcut: its program, under the shortcut's name");
         PostedDrop drop(form, SlotInForm(21), {shortcut});
         ASSERT_TRUE(drop.posted());
-        ExpectSlotTakes(21, probe, "Probe Tool", "iprog.dat");
+        // The slot holds the desk's copy, and shows the shell's icon of it.
+        ExpectSlotTakes(21, KeptCopy("Probe Tool.lnk"), "Probe Tool", "iprog.dat");
     }
     {
         SCOPED_TRACE("onto a filled slot: asked first, No keeps it, Yes replaces it");
@@ -155,13 +162,13 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
             EXPECT_NE(Child(box, IDNO), nullptr);
             ASSERT_TRUE(Answer(box, yes ? IDYES : IDNO));
             if (yes) {
-                paths[5] = probe;
+                paths[5] = KeptCopy("Probe Tool (2).lnk");
                 names[5] = "Probe Tool";
             }
             EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << (yes ? "Yes" : "No");
             EXPECT_TRUE(WaitUntil([&] { return Says(5) == Both(names[5]); }, 5s)) << Says(5);
         }
-        EXPECT_EQ(AwaitSlotIcon(5, probe), "");
+        EXPECT_EQ(AwaitSlotIcon(5, paths[5]), "");
     }
     {
         SCOPED_TRACE("a document is refused with a message");
@@ -188,6 +195,59 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     }
     EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "a drop started a program";
     EXPECT_TRUE(SaveWindowShot(form, outDir + R"(\desk-dropped.bmp)"));
+}
+
+// A shortcut to `target` with arguments and a working folder of its own.
+bool MakeShortcutWith(const std::string& shortcut, const std::string& target, const std::string& arguments,
+                      const std::string& folder) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) && SUCCEEDED(link->SetArguments(Wide(arguments).c_str())) &&
+        SUCCEEDED(link->SetWorkingDirectory(Wide(folder).c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        saved = SUCCEEDED(file->Save(Wide(shortcut).c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+TEST_F(DeskDrops, ADroppedShortcutStartsWithItsArgumentsAndFolderAfterTheOriginalIsGone) {
+    const std::string shortcut = dropDir + R"(\Probe Report.lnk)";
+    // A full path, as the shell keeps it: the story's own folder may be relative.
+    const std::string folder = InInstall("report data");
+    ASSERT_TRUE(MakeFolders(folder));
+    ASSERT_TRUE(MakeShortcutWith(shortcut, probe, "--report \"monthly sums\"", folder));
+    made.push_back(shortcut);
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+    {
+        PostedDrop drop(form, SlotInForm(30), {shortcut});
+        ASSERT_TRUE(drop.posted());
+        ExpectSlotTakes(30, KeptCopy("Probe Report.lnk"), "Probe Report", "iprog.dat");
+    }
+    ASSERT_TRUE(DeleteFileA(shortcut.c_str()));
+
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PostSlotClick(form, 30));
+    std::vector<ProbeStart> starts;
+    ASSERT_TRUE(AwaitFirstStart(starts, 10s, 10ms)) << "the shortcut did not start";
+    EXPECT_GE(std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - since).count(), 1600)
+        << "started without the blink and the pause";
+    ASSERT_EQ(starts.size(), 1u);
+    const std::string& line = starts[0].cmdline;
+    const std::string arguments = "--report \"monthly sums\"";
+    EXPECT_TRUE(line.size() > arguments.size() && line.compare(line.size() - arguments.size(), arguments.size(), arguments) == 0)
+        << line;
+    EXPECT_EQ(starts[0].cwd, folder);
+    EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
+    EndProbes();
+    EXPECT_EQ(WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms), nullptr) << "the start was reported";
+    RemoveDirectoryA(folder.c_str());
 }
 
 // A data object for files, as the shell makes one for what Explorer drags.

@@ -57,6 +57,16 @@ bool FakeFiles::deleteFile(const std::string& name) {
     return fs::remove(machine_.hostPath(full), ec);
 }
 
+bool FakeFiles::makeDirectory(const std::string& name) {
+    std::string full = machine_.resolve(name);
+    if (!machine_.dirs_.count(full[0]) || machine_.unwritable_.count(full)) return false;
+    fs::path p = machine_.hostPath(full);
+    std::error_code ec;
+    if (!fs::is_directory(p.parent_path())) return false;
+    fs::create_directory(p, ec);
+    return fs::is_directory(p);
+}
+
 bool FakeFiles::setCurrentDirectory(const std::string& path) {
     std::string full = machine_.resolve(path);
     if (!machine_.isDirectory(full)) return false;

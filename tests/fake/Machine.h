@@ -26,6 +26,7 @@ struct StartedProcess {
     std::string currentDirectory;  // the working folder the process was given
     double at;
     bool ownConsole = false;  // in a console window of its own
+    bool throughShell = false;  // a shortcut the shell started
 };
 
 struct BatchRunRecord {

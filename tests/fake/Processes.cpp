@@ -35,6 +35,15 @@ unsigned long FakeProcesses::startInOwnConsole(const std::string& commandLine, S
     return error;
 }
 
+unsigned long FakeProcesses::startShortcut(const std::string& shortcut, const std::string& directory) {
+    if (machine_.startError_ != 0) return machine_.startError_;
+    std::string full = machine_.resolve(shortcut);
+    if (!files_.isOrdinaryFile(full)) return 2;  // the file cannot be found
+    machine_.started.push_back({full, ShowCommand::Normal, machine_.resolve(directory), machine_.now_});
+    machine_.started.back().throughShell = true;
+    return 0;
+}
+
 std::string FakeProcesses::describeError(unsigned long code) { return "error " + std::to_string(code); }
 
 std::vector<std::string> FakeProcesses::listExecutables(const std::string& fullDir) const {

@@ -20,6 +20,9 @@ public:
     // Recorded as started in a console of its own.
     unsigned long startInOwnConsole(const std::string& commandLine, ShowCommand show,
                                     const std::string& workingDirectory) override;
+    // Recorded as started through the shell, the shortcut's full path as
+    // its command line.
+    unsigned long startShortcut(const std::string& shortcut, const std::string& directory) override;
     std::string describeError(unsigned long code) override;
     // The command interpreter of a listing batch, read in the OEM code page
     // as the real one reads it: the drive line, then "dir /b /s *.exe >>

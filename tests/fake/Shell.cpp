@@ -8,6 +8,9 @@ namespace quarvel::fake {
 
 ShellIcon FakeShell::shellIcon(const std::string& path) {
     if (!files_.isOrdinaryFile(path)) return {};
+    // A shortcut shows its program's icon, as Explorer shows it without the arrow.
+    if (std::optional<std::string> target = shortcutTarget(path); target && !target->empty() && *target != path)
+        return shellIcon(*target);
     return {0x5150, static_cast<int>(std::hash<std::string>{}(machine_.resolve(path)) % 1000) + 1};
 }
 

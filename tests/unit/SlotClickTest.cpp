@@ -1,6 +1,7 @@
 // A click on a slot, and edit mode, as the user meets them.
 
 #include <cmath>
+#include <functional>
 
 #include "DeskFixture.h"
 #include "slots/SlotLaunch.h"
@@ -42,6 +43,55 @@ TEST_F(SlotClick, AVanishedProgramIsReportedAndNothingIsWritten) {
     EXPECT_NEAR(os.messages[0].at - t0, 2.8, 1e-6);
     EXPECT_EQ(os.contents(kSettings), before);
     EXPECT_TRUE(os.started.empty());
+}
+
+TEST_F(SlotClick, AShortcutStartsThroughTheShellAndOneLeadingNowhereIsAMissingProgram) {
+    constexpr const char* kCopy = "C:\\Quarvel\\links\\Editor.lnk";
+    os.makeDir("C:\\Quarvel\\links");
+    os.putShortcut(kCopy, kEdit);
+    os.put(kIpath, Table({{7, kCopy}, {8, "C:\\Quarvel\\links\\Gone.lnk"}}));
+    start();
+    click(7);
+    EXPECT_EQ(os.clipNames(), std::vector<std::string>{"s_f06.wav"});
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_TRUE(os.started[0].throughShell);
+    EXPECT_EQ(os.started[0].commandLine, kCopy);
+    EXPECT_EQ(os.started[0].currentDirectory, "C:\\Quarvel\\links");
+    EXPECT_NEAR(os.started[0].at - t0, 2.1, 1e-6);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int slot;
+    } cases[] = {
+        {"the copy has gone", [] {}, 8},
+        {"its program has gone", [&] { os.deleteFile(kEdit); }, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        os.started.clear();
+        os.sounds.clear();
+        os.messages.clear();
+        std::string before = os.contents(kIpath);
+        click(c.slot);
+        EXPECT_EQ(os.clipNames(), (std::vector<std::string>{"crash.wav", "er_f08.wav"}));
+        EXPECT_EQ(said(), std::vector<std::string>{"This Program no longer exists."});
+        EXPECT_TRUE(os.started.empty());
+        EXPECT_EQ(os.contents(kIpath), before);
+    }
+}
+
+TEST_F(SlotClick, AShortcutThatCannotStartIsReportedByName) {
+    constexpr const char* kCopy = "C:\\Quarvel\\links\\Editor.lnk";
+    os.makeDir("C:\\Quarvel\\links");
+    os.putShortcut(kCopy, kEdit);
+    os.put(kIpath, Table({{7, kCopy}}));
+    os.setStartError(5);
+    start();
+    click(7);
+    ASSERT_EQ(os.messages.size(), 1u);
+    EXPECT_EQ(os.messages[0].text, std::string("Cannot start ") + kCopy + "\r\nerror 5");
 }
 
 TEST_F(SlotClick, HiddenFilesAndFoldersDoNotCount) {

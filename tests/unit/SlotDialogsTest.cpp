@@ -41,6 +41,8 @@ TEST_F(AddAnIcon, BrowseStoresThePathAndCloseNamesTheSlot) {
 
 TEST_F(AddAnIcon, CloseNamesOnlyWhatItsBrowseChoseAndKeepsTheNameOfAProgramFromElsewhere) {
     constexpr const char* kShortcut = "C:\\Users\\Ann\\Desktop\\My Editor.lnk";
+    // The desk's own copy of the shortcut, which the slot holds.
+    constexpr const char* kCopy = "C:\\Quarvel\\links\\My Editor.lnk";
     auto browse = [&](const char* file) {
         os.fileChoices = {file};
         press(dialog().Command1);
@@ -53,14 +55,14 @@ TEST_F(AddAnIcon, CloseNamesOnlyWhatItsBrowseChoseAndKeepsTheNameOfAProgramFromE
         const char* name;
     };
     const Case cases[] = {
-        {"a shortcut dropped onto its slot", dropShortcut, kEdit, "My Editor"},
+        {"a shortcut dropped onto its slot", dropShortcut, kCopy, "My Editor"},
         {"Browse, then a shortcut dropped (Yes to replace)",
          [&] {
              browse(kTwo);
              os.answers = {true};
              dropShortcut();
          },
-         kEdit, "My Editor"},
+         kCopy, "My Editor"},
         {"a shortcut dropped, then Browse", [&] { dropShortcut(); browse(kTwo); }, kTwo, "two.exe"},
         {"a slot moved onto it in edit mode",
          [&] {
@@ -72,6 +74,7 @@ TEST_F(AddAnIcon, CloseNamesOnlyWhatItsBrowseChoseAndKeepsTheNameOfAProgramFromE
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        os.deleteFile(kCopy);
         os.putShortcut(kShortcut, kEdit);
         start();
         click(20);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kCalc = "C:\\Tools\\calc.com";
 constexpr const char* kDesktop = "C:\\Users\\Ann\\Desktop\\";
+// The desk's own copy of "My Editor.lnk", which a slot it is dropped onto holds.
+constexpr const char* kEditorCopy = "C:\\Quarvel\\links\\My Editor.lnk";
 constexpr const char* kLostLetters = "D:\\??ka\\tool.exe";
 
 class SlotDrop : public DeskFixture {
@@ -59,12 +61,12 @@ TEST_F(SlotDrop, TheRulesAsATable) {
     const std::string twoPrograms = NotTaken({{"C:\\Docs\\readme.txt", "it is neither a program nor a shortcut to one"}});
     const Case cases[] = {
         {"a program file onto an empty slot, named by its file", 20, {kCalc}, {}, {{20, kCalc, "calc.com"}}, {}},
-        {"a shortcut: its program, under its own name", 20, {Desktop("My Editor.lnk")}, {}, {{20, kEdit, "My Editor"}}, {}},
+        {"a shortcut: its program, under its own name", 20, {Desktop("My Editor.lnk")}, {}, {{20, kEditorCopy, "My Editor"}}, {}},
         {"a filled slot asks first; Yes replaces", 7, {kTwo}, {true}, {{7, kTwo, "two.exe"}}, {"? Replace Editor with two.exe?"}},
         {"No keeps it", 7, {Desktop("My Editor.lnk")}, {false}, {}, {"? Replace Editor with My Editor?"}},
         {"several fill the empty slots from the drop on, in slot order", 6,
          {kCalc, Desktop("My Editor.lnk"), kTwo}, {},
-         {{6, kCalc, "calc.com"}, {8, kEdit, "My Editor"}, {9, kTwo, "two.exe"}}, {}},
+         {{6, kCalc, "calc.com"}, {8, kEditorCopy, "My Editor"}, {9, kTwo, "two.exe"}}, {}},
         {"those without an empty slot are named in one message", 81, {kCalc, kTwo, Desktop("My Editor.lnk")}, {},
          {{81, kCalc, "calc.com"}, {82, kTwo, "two.exe"}},
          {NoEmptySlotMessage(81, {{kEdit, "My Editor"}})}},
@@ -96,6 +98,7 @@ TEST_F(SlotDrop, TheRulesAsATable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        os.deleteFile(kEditorCopy);
         os.messages.clear();
         os.answers = c.answers;
         start();
@@ -120,6 +123,47 @@ TEST_F(SlotDrop, TheRulesAsATable) {
     }
 }
 
+TEST_F(SlotDrop, AShortcutIsKeptAsACopyOfItsOwnThatOutlivesTheOriginal) {
+    start();
+    std::string original = os.contents(Desktop("My Editor.lnk"));
+    drop(20, {Desktop("My Editor.lnk")});
+    os.answers = {true};
+    drop(21, {Desktop("My Editor.lnk")});
+    const std::string second = "C:\\Quarvel\\links\\My Editor (2).lnk";
+    EXPECT_EQ(os.contents(kEditorCopy), original);
+    EXPECT_EQ(os.contents(second), original) << "two copies of one name never collide";
+    EXPECT_EQ(line(kIpath, 20), kEditorCopy);
+    EXPECT_EQ(line(kIpath, 21), second);
+    EXPECT_EQ(line(kIprog, 21), "My Editor");
+    EXPECT_EQ(form1().slot(20).picture(), ui::Picture::shellIcon(os.shellIcon(kEdit))) << "the program's own icon";
+
+    os.deleteFile(Desktop("My Editor.lnk"));
+    click(20);
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_TRUE(os.started[0].throughShell);
+    EXPECT_EQ(os.started[0].commandLine, kEditorCopy);
+    EXPECT_EQ(os.started[0].currentDirectory, "C:\\Quarvel\\links");
+    EXPECT_TRUE(os.messages.empty());
+}
+
+TEST_F(SlotDrop, ACopyThatCannotBeMadeLeavesTheSlotAsItWasAndSaysWhy) {
+    start();
+    std::string paths = os.contents(kIpath), names = os.contents(kIprog);
+    os.failWrites(kEditorCopy);
+    drop(20, {Desktop("My Editor.lnk")});
+    EXPECT_EQ(os.contents(kIpath), paths);
+    EXPECT_EQ(os.contents(kIprog), names);
+    EXPECT_EQ(said(), std::vector<std::string>{std::string(kEditorCopy) + " cannot be written; the slot was not changed."});
+    EXPECT_TRUE(os.sounds.empty());
+
+    // Of several, the others still go in, each into the next empty slot.
+    os.messages.clear();
+    drop(20, {Desktop("My Editor.lnk"), kCalc});
+    EXPECT_EQ(line(kIpath, 20), kCalc);
+    EXPECT_EQ(line(kIpath, 21), "");
+    EXPECT_EQ(said().size(), 1u);
+}
+
 TEST_F(SlotDrop, TakesDropsInEditModeAndLeavesTheModeAlone) {
     start();
     press(form1().Command15);
@@ -137,7 +181,7 @@ TEST_F(SlotDrop, TheDialogThatShowsTheSlotShowsTheDrop) {
     desk->form3.Text3.userTyped("A name for the old program");
     os.answers = {true};
     drop(7, {Desktop("My Editor.lnk")});
-    EXPECT_EQ(desk->form3.Text2.text(), kEdit);
+    EXPECT_EQ(desk->form3.Text2.text(), kEditorCopy);
     EXPECT_EQ(desk->form3.Text3.text(), "My Editor");
     // Its Close keeps what the drop stored.
     press(desk->form3.Command3);

@@ -123,6 +123,12 @@ bool Win32Files::isOrdinaryFile(const std::string& name) {
 
 bool Win32Files::deleteFile(const std::string& name) { return DeleteFileA(name.c_str()) != 0; }
 
+bool Win32Files::makeDirectory(const std::string& name) {
+    if (CreateDirectoryA(name.c_str(), nullptr)) return true;
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string Win32Files::programDirectory() {
     // Asked in UTF-16: the ANSI call would hand back question marks for a
     // folder named in letters of another code page, and every data file

@@ -1,6 +1,11 @@
 #include "win32/services/Processes.h"
 
+#include <optional>
 #include <vector>
+
+#include <shellapi.h>
+
+#include "win32/AnsiText.h"
 
 namespace quarvel::win32 {
 
@@ -47,6 +52,21 @@ unsigned long Win32Processes::start(const std::string& commandLine, ShowCommand 
     // Never waited for.
     KernelHandle process(started.hProcess), thread(started.hThread);
     return 0;
+}
+
+unsigned long Win32Processes::startShortcut(const std::string& shortcut, const std::string& directory) {
+    std::optional<std::wstring> file = Widened(shortcut, CP_ACP), folder = Widened(directory, CP_ACP);
+    if (!file || !folder) return ERROR_INVALID_NAME;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = nullptr;
+    info.lpFile = file->c_str();
+    info.lpDirectory = folder->empty() ? nullptr : folder->c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&info)) return 0;
+    DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_GEN_FAILURE;
 }
 
 std::string Win32Processes::describeError(unsigned long code) {

@@ -21,6 +21,7 @@ public:
                                const std::string& workingDirectory) override;
     unsigned long startInOwnConsole(const std::string& commandLine, ShowCommand show,
                                     const std::string& workingDirectory) override;
+    unsigned long startShortcut(const std::string& shortcut, const std::string& directory) override;
     std::string describeError(unsigned long code) override;
     // A quit message met while waiting cuts the wait short like the bound:
     // the batch is ended and the message is left for the main loop.
