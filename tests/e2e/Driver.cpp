@@ -133,6 +133,17 @@ bool MakeShortcut(const std::string& shortcut, const std::string& target) {
 }
 
 bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target) {
+    bool inFolder = target.find(L'\\') != std::wstring::npos;
+    return MakeShortcut(shortcut, target, L"", inFolder ? FolderOf(target) : std::wstring());
+}
+
+bool MakeShortcut(const std::string& shortcut, const std::string& target, const std::string& arguments,
+                  const std::string& folder) {
+    return MakeShortcut(Wide(shortcut), Wide(target), Wide(arguments), Wide(folder));
+}
+
+bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target, const std::wstring& arguments,
+                  const std::wstring& folder) {
     if (!MakeFolders(FolderOf(shortcut))) return false;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = nullptr;
@@ -141,9 +152,9 @@ bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target) {
         return false;
     bool saved = false;
     IPersistFile* file = nullptr;
-    bool inFolder = target.find(L'\\') != std::wstring::npos;
     if (SUCCEEDED(link->SetPath(target.c_str())) &&
-        (!inFolder || SUCCEEDED(link->SetWorkingDirectory(FolderOf(target).c_str()))) &&
+        (arguments.empty() || SUCCEEDED(link->SetArguments(arguments.c_str()))) &&
+        (folder.empty() || SUCCEEDED(link->SetWorkingDirectory(folder.c_str()))) &&
         SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         saved = SUCCEEDED(file->Save(shortcut.c_str(), TRUE));
         file->Release();

@@ -333,6 +333,11 @@ bool MakeFolders(const std::wstring& folder);
 // the ANSI code page cannot hold.
 bool MakeShortcut(const std::string& shortcut, const std::string& target);
 bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target);
+// The same with arguments and a working folder of the shortcut's own.
+bool MakeShortcut(const std::string& shortcut, const std::string& target, const std::string& arguments,
+                  const std::string& folder);
+bool MakeShortcut(const std::wstring& shortcut, const std::wstring& target, const std::wstring& arguments,
+                  const std::wstring& folder);
 // The parts of a text between separators; none for an empty text.
 std::vector<std::string> Split(const std::string& text, char separator);
 

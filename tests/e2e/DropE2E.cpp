@@ -197,32 +197,12 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
     EXPECT_TRUE(SaveWindowShot(form, outDir + R"(\desk-dropped.bmp)"));
 }
 
-// A shortcut to `target` with arguments and a working folder of its own.
-bool MakeShortcutWith(const std::string& shortcut, const std::string& target, const std::string& arguments,
-                      const std::string& folder) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    bool saved = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) && SUCCEEDED(link->SetArguments(Wide(arguments).c_str())) &&
-        SUCCEEDED(link->SetWorkingDirectory(Wide(folder).c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(Wide(shortcut).c_str(), TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
-}
-
 TEST_F(DeskDrops, ADroppedShortcutStartsWithItsArgumentsAndFolderAfterTheOriginalIsGone) {
     const std::string shortcut = dropDir + R"(\Probe Report.lnk)";
     // A full path, as the shell keeps it: the story's own folder may be relative.
     const std::string folder = InInstall("report data");
     ASSERT_TRUE(MakeFolders(folder));
-    ASSERT_TRUE(MakeShortcutWith(shortcut, probe, "--report \"monthly sums\"", folder));
+    ASSERT_TRUE(MakeShortcut(shortcut, probe, "--report \"monthly sums\"", folder));
     made.push_back(shortcut);
     ASSERT_NO_FATAL_FAILURE(StartWithTables());
     {
