@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "desk/Shutdown.h"
+#include "desk/TypeToFind.h"
 #include "launch/Accessories.h"
 #include "launch/HelpLinks.h"
 #include "launch/OpenProgram.h"
@@ -22,6 +23,11 @@ Desk::Desk(const Platform& p, ui::WindowHost& h)
         slot.onFilesDropped = [this, n](const std::vector<std::string>& files) { DropOntoSlot(*this, n, files); };
         slot.canDrag = [this, n] { return SlotMayMove(*this, n); };
         slot.onDragDrop = [this, n](ui::Control* target) { MoveSlot(*this, n, target); };
+        slot.onCharacter = [this, n](char typed) { return SlotTyped(*this, n, typed); };
+        slot.onMoveByKey = [this, n](ui::NavigationKey key) -> ui::Control* {
+            int to = MoveSlotByKey(*this, n, key);
+            return to ? &form1.slot(to) : nullptr;
+        };
     }
     form1.Command15.onClick = [this] { EditModeClick(*this); };
     form1.Command16.onClick = [this] { OpenSearch(*this); };

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "desk/TypeToFind.h"
 #include "launch/OpenProgram.h"
 #include "platform/Processes.h"
 #include "store/DataFiles.h"
@@ -92,6 +93,9 @@ public:
 
     // Shows the desk in front, at the top centre of the screen.
     void ShowAndPlace();
+
+    // What has been typed on the slots to find one by its name.
+    TypeToFind typeToFind;
 
 private:
     void ShowMode(const char* word, const char* hint);

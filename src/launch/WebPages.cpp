@@ -53,6 +53,8 @@ WebPageDialog::WebPageDialog(Desk& desk, const char* name, const char* caption, 
     Command1.setCaption("Save Setting and Connect");
     Command1.setTooltip(saveTooltip);
     Command1.onClick = [this] { SaveClick(); };
+    // Enter in the box saves and connects.
+    Command1.isDefault = true;
     Command2.setCaption("Cancel");
     Command2.setTooltip("Cancel Set Default Web Page");
     Command2.onClick = [this] { unload(); };

@@ -22,6 +22,11 @@ public:
     virtual std::string upperCase(const std::string& text) = 0;
     // The first byte of a two-byte character of the ANSI code page.
     virtual bool isLeadByte(char byte) = 0;
+
+    // Whether `text` begins with `prefix` as the system compares the ANSI
+    // code page's text for a person: case and accents aside ("NO" begins
+    // "Nöte"). An empty prefix begins every text.
+    virtual bool beginsWithLoosely(const std::string& text, const std::string& prefix) = 0;
 };
 
 }  // namespace quarvel

@@ -63,6 +63,7 @@ Form7::Form7(Desk& desk)
     Command1.setCaption("Add My Software");
     Command1.setTooltip("Add My Software to the Application Library");
     Command1.onClick = [this] { AddClick(); };
+    Command1.isDefault = true;
     Command2.setCaption("Cancel");
     Command2.setTooltip("Cancel Add Software");
     Command2.onClick = [this] { unload(); };

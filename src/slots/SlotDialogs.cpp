@@ -123,6 +123,8 @@ Form2::Form2(Desk& desk)
       Label5(*this, "Label5", Rect{4200, 1680, 2295, 495}) {
     Command2.setCaption("Close");
     Command2.setTooltip("Close Add Icon");
+    // Enter in a box stores the name and closes, as the dialog's OK would.
+    Command2.isDefault = true;
     Label5.foreColor = kRed;
     Label5.setCaption("Hint: Hold mouse over icons to view their Program Name.");
     Command1.onClick = [this] { BrowseClick(); };
@@ -181,6 +183,8 @@ Form3::Form3(Desk& desk)
     Command2.setTooltip("Delete Current Icon");
     Command3.setCaption("Close");
     Command3.setTooltip("Close Edit Icon");
+    // Enter in a box stores the typed name and closes; never Delete.
+    Command3.isDefault = true;
     Command1.onClick = [this] { BrowseClick(); };
     Command2.onClick = [this] { DeleteClick(); };
     Command3.onClick = [this] { CloseClick(); };

@@ -119,18 +119,28 @@ bool SlotMayMove(Desk& desk, int slot) {
     return paths.writable() && !paths.value[slot].empty();
 }
 
-void MoveSlot(Desk& desk, int slot, ui::Control* target) {
+bool MoveSlot(Desk& desk, int slot, ui::Control* target) {
     int to = desk.form1.slotNumberOf(target);
-    if (to == 0 || to == slot) return;
+    if (to == 0 || to == slot) return false;
     const Platform& platform = desk.platform;
     std::string dir = LocateInstallDir(platform.files);
     Loaded<SlotTable> paths = ReadSlotTable(platform.files, dir, kPathsFile);
     Loaded<SlotTable> names = ReadSlotTable(platform.files, dir, kNamesFile);
-    if (!paths.writable()) return ReportUnchanged(platform.dialogs, desk.form1, dir + kPathsFile, "read");
-    if (!names.writable()) return ReportUnchanged(platform.dialogs, desk.form1, dir + kNamesFile, "read");
+    if (!paths.writable() || !names.writable()) {
+        ReportUnchanged(platform.dialogs, desk.form1, dir + (paths.writable() ? kNamesFile : kPathsFile), "read");
+        return false;
+    }
     SlotHeld from{paths.value[slot], names.value[slot]}, onto{paths.value[to], names.value[to]};
-    StoreSlots(desk, desk.form1, {{slot, onto.path, onto.name, from}, {to, from.path, from.name, onto}});
+    StoreOutcome stored =
+        StoreSlots(desk, desk.form1, {{slot, onto.path, onto.name, from}, {to, from.path, from.name, onto}});
     desk.form1.SlotUsed(to);
+    return stored == StoreOutcome::Stored;
+}
+
+int MoveSlotByKey(Desk& desk, int slot, ui::NavigationKey key) {
+    int to = SlotTowards(slot, key);
+    if (to == 0 || !SlotMayMove(desk, slot)) return 0;
+    return MoveSlot(desk, slot, &desk.form1.slot(to)) ? to : 0;
 }
 
 }  // namespace quarvel

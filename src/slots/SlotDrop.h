@@ -12,6 +12,7 @@ namespace quarvel {
 class Desk;
 namespace ui {
 class Control;
+enum class NavigationKey;
 }
 
 // "Replace NAME with NEW?"
@@ -31,7 +32,12 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files);
 // Whether a press on slot N may begin moving it: in edit mode, a filled slot.
 bool SlotMayMove(Desk& desk, int slot);
 // Slot N dragged and let go over `target`: onto another slot, the two change
-// places, names and all; anywhere else, nothing changes.
-void MoveSlot(Desk& desk, int slot, ui::Control* target);
+// places, names and all; anywhere else, nothing changes. True when they did.
+bool MoveSlot(Desk& desk, int slot, ui::Control* target);
+
+// Ctrl with an arrow on slot N: in edit mode a filled slot changes places
+// with its neighbour that way, the one the arrow alone would go to, as if
+// dragged onto it. The slot it went to; 0 when nothing moved.
+int MoveSlotByKey(Desk& desk, int slot, ui::NavigationKey key);
 
 }  // namespace quarvel

@@ -130,6 +130,14 @@ public:
     // losing the mouse to another window, ends it with no call at all.
     std::function<void(Control* target)> onDragDrop;
 
+    // Keys among a group's controls beyond the arrows. A character typed
+    // while the control has the focus, in the ANSI code page: where the
+    // focus goes for it; nullptr leaves it where it is.
+    std::function<Control*(char typed)> onCharacter;
+    // Ctrl with an arrow: the control moves that way, if it may; where the
+    // focus follows it, nullptr where nothing moved.
+    std::function<Control*(NavigationKey)> onMoveByKey;
+
 protected:
     template <typename T>
     void set(T& field, T value, Prop p) {

@@ -102,4 +102,36 @@ std::string FakeCodePages::upperCase(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// The base letter of each letter of code page 1252 from 0xC0 on, in upper
+// case; 0 where the letter stands for itself.
+constexpr char kBaseLetter[64] = {
+    'A', 'A', 'A', 'A', 'A', 'A', 0,   'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // À..Ï
+    0,   'N', 'O', 'O', 'O', 'O', 'O', 0,   0,   'U', 'U', 'U', 'U', 'Y', 0,   0,    // Ð..ß
+    'A', 'A', 'A', 'A', 'A', 'A', 0,   'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // à..ï
+    0,   'N', 'O', 'O', 'O', 'O', 'O', 0,   0,   'U', 'U', 'U', 'U', 'Y', 0,   'Y',  // ð..ÿ
+};
+
+char Loose(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0xC0 && kBaseLetter[u - 0xC0]) return kBaseLetter[u - 0xC0];
+    if (u == 0x8A || u == 0x9A) return 'S';  // Š š
+    if (u == 0x8E || u == 0x9E) return 'Z';  // Ž ž
+    if (u == 0x9F) return 'Y';               // Ÿ
+    if (u >= 0xE0 && u != 0xF7) return static_cast<char>(u - 0x20);
+    if (u == 0x9C) return static_cast<char>(0x8C);  // œ
+    if (u >= 'a' && u <= 'z') return static_cast<char>(u - 0x20);
+    return c;
+}
+
+}  // namespace
+
+bool FakeCodePages::beginsWithLoosely(const std::string& text, const std::string& prefix) {
+    if (prefix.size() > text.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (Loose(text[i]) != Loose(prefix[i])) return false;
+    return true;
+}
+
 }  // namespace quarvel::fake

@@ -18,6 +18,10 @@ public:
     std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
     bool isLeadByte(char byte) override { return machine_.leadBytes.count(static_cast<unsigned char>(byte)) != 0; }
+    // Code page 1252 compared as the system's sorting does: upper case, and
+    // each accented letter as its base letter (Ø, Æ and ß are letters of
+    // their own).
+    bool beginsWithLoosely(const std::string& text, const std::string& prefix) override;
 
     static std::string OemToAnsi(const std::string& text);
     static std::string AnsiToUtf16(const std::string& text);

@@ -180,6 +180,8 @@ public:
     std::vector<BatchRunRecord> batches;
     std::vector<ShellOpen> shellOpens;
     std::vector<PlayedSound> sounds;
+    // When the system's default beep sounded.
+    std::vector<double> beeps;
     std::vector<ShownMessage> messages;
     bool ended = false;
     bool trayIcon = false;

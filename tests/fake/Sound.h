@@ -13,6 +13,7 @@ public:
     explicit FakeSound(FakeMachine& machine) : machine_(machine) {}
 
     void playSound(const std::string& path) override { machine_.sounds.push_back({path, machine_.now_}); }
+    void beep() override { machine_.beeps.push_back(machine_.now_); }
 
 private:
     FakeMachine& machine_;

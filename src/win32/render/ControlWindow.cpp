@@ -221,6 +221,43 @@ LRESULT Renderer::ControlWindow::moveFocus(ui::NavigationKey key) {
     return 0;
 }
 
+std::optional<ui::NavigationKey> Renderer::ControlWindow::CtrlArrow(WPARAM key) {
+    if (GetKeyState(VK_CONTROL) >= 0) return std::nullopt;
+    switch (key) {
+        case VK_LEFT: return ui::NavigationKey::Left;
+        case VK_RIGHT: return ui::NavigationKey::Right;
+        case VK_UP: return ui::NavigationKey::Up;
+        case VK_DOWN: return ui::NavigationKey::Down;
+        default: return std::nullopt;
+    }
+}
+
+LRESULT Renderer::ControlWindow::typingDialogCode() const {
+    // The letters come here rather than to the form's access keys: the
+    // slots' captions are pictures and have none.
+    return control.onCharacter ? DLGC_WANTCHARS : 0;
+}
+
+LRESULT Renderer::ControlWindow::typedCharacter(char typed) {
+    if (!control.onCharacter) return 0;
+    std::function<ui::Control*(char)> find = control.onCharacter;
+    // The found box takes the focus as an arrow gives it: its tooltip and
+    // the screen reader's focus event come with it.
+    if (ui::Control* to = find(typed))
+        if (ControlWindow* target = owner.controlOf(*to)) target->takeFocus();
+    return 0;
+}
+
+LRESULT Renderer::ControlWindow::moveByKey(ui::NavigationKey key) {
+    // Ctrl with an arrow never moves the focus alone: where nothing moves,
+    // nothing happens.
+    if (!control.onMoveByKey) return 0;
+    std::function<ui::Control*(ui::NavigationKey)> move = control.onMoveByKey;
+    if (ui::Control* to = move(key))
+        if (ControlWindow* target = owner.controlOf(*to)) target->takeFocus();
+    return 0;
+}
+
 void Renderer::ControlWindow::focusChanged(bool focused) {
     invalidate();
     if (!focused) return owner.hideFocusTip();
@@ -348,10 +385,13 @@ LRESULT Renderer::ControlWindow::pictureBoxMessage(UINT msg, WPARAM wp, LPARAM l
                 LRESULT code = DLGC_WANTARROWS;
                 auto* key = reinterpret_cast<const MSG*>(lp);
                 if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
-                return code;
+                return code | typingDialogCode();
             }
             case WM_KEYDOWN:
+                if (std::optional<ui::NavigationKey> arrow = CtrlArrow(wp)) return moveByKey(*arrow);
                 return buttonBoxKey(wp, lp);
+            case WM_CHAR:
+                return typedCharacter(static_cast<char>(wp));
             default:
                 break;
         }

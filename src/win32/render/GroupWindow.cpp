@@ -154,6 +154,7 @@ LRESULT Renderer::GroupWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_GETDLGCODE:
         case WM_KEYDOWN:
+        case WM_CHAR:
             if (ControlWindow* b = active()) return b->pictureBoxMessage(msg, wp, lp);
             break;
         case WM_LBUTTONDOWN:

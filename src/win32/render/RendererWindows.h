@@ -264,6 +264,12 @@ private:
     ui::Control* controlAtScreen(POINT screen) const;
     LRESULT buttonBoxKey(WPARAM key, LPARAM lp);
     LRESULT moveFocus(ui::NavigationKey key);
+
+    // Typing on a box that serves as a button, and Ctrl with an arrow.
+    static std::optional<ui::NavigationKey> CtrlArrow(WPARAM key);
+    LRESULT typingDialogCode() const;
+    LRESULT typedCharacter(char typed);
+    LRESULT moveByKey(ui::NavigationKey key);
     void paintPictureBox(HDC dc);
     void drawPictureBox(HDC dc, const RECT& client, bool focusMark);
     void drawDrawings(HDC dc);

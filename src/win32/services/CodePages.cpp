@@ -49,4 +49,19 @@ std::string Win32CodePages::upperCase(const std::string& text) {
     return upper;
 }
 
+bool Win32CodePages::beginsWithLoosely(const std::string& text, const std::string& prefix) {
+    if (prefix.empty()) return true;
+    // The text cut to as many characters as the prefix holds: an accented
+    // letter and its base letter are one character each.
+    size_t characters = 0;
+    for (size_t i = 0; i < prefix.size(); ++i, ++characters)
+        if (isLeadByte(prefix[i])) ++i;
+    size_t cut = 0;
+    for (; cut < text.size() && characters > 0; ++cut, --characters)
+        if (isLeadByte(text[cut]) && cut + 1 < text.size()) ++cut;
+    if (characters > 0) return false;
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | NORM_IGNORENONSPACE, text.data(),
+                          static_cast<int>(cut), prefix.data(), static_cast<int>(prefix.size())) == CSTR_EQUAL;
+}
+
 }  // namespace quarvel::win32

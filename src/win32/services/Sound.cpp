@@ -12,4 +12,6 @@ void Win32Sound::playSound(const std::string& path) {
     sndPlaySoundA(path.c_str(), SND_ASYNC | SND_NODEFAULT);
 }
 
+void Win32Sound::beep() { MessageBeep(MB_OK); }
+
 }  // namespace quarvel::win32

@@ -14,6 +14,7 @@ public:
     explicit Win32Sound(Files& files) : files_(files) {}
 
     void playSound(const std::string& path) override;
+    void beep() override;
 
 private:
     Files& files_;
