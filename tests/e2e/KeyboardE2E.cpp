@@ -535,6 +535,118 @@ TEST_F(Keyboard, SoundControlFromTheKeyboardItsArrowsAndEscKeepTheFiles) {
     }
 }
 
+TEST_F(Keyboard, TheHotkeyAFewLettersAndEnterStartAProgram) {
+    // Nero's program has gone: were it pressed, no probe would start.
+    paths[3] = R"(C:\Nero\nero.exe)";
+    names[3] = "Nero";
+    paths[5] = probe;
+    names[5] = "Notepad";
+    ASSERT_NO_FATAL_FAILURE(LayOut(1));
+    ASSERT_NO_FATAL_FAILURE(StartDesk());
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    FocusEvents events(desk.id());
+    ASSERT_TRUE(events.hooked()) << "no focus events: " << GetLastError();
+
+    ASSERT_NO_FATAL_FAILURE(PressHotkey());
+    ASSERT_TRUE(FocusBecomes(Slot(1))) << "the desk does not come up on the slot last used";
+    {
+        SCOPED_TRACE("\"no\": Notepad, past Nero");
+        // One after the other, well within the second that makes them one text.
+        ASSERT_TRUE(PressKeys({'N'}));
+        ASSERT_TRUE(PressKeys({'O'}));
+        ASSERT_TRUE(FocusBecomes(Slot(5)));
+        EXPECT_EQ(AwaitTipUnder(5, "Notepad"), "");
+        EXPECT_TRUE(events.awaitFor(SlotGroup(form), 5, 5s).has_value()) << "a screen reader hears no new focus";
+    }
+    {
+        SCOPED_TRACE("a letter that begins no name");
+        ASSERT_TRUE(PressKeys({'X'}));
+        ASSERT_TRUE(FocusStays(Slot(5)));
+        EXPECT_TRUE(VisibleWindows(desk.id(), "#32770").empty()) << "a key that finds nothing says something";
+    }
+    {
+        SCOPED_TRACE("Enter");
+        ASSERT_TRUE(PressKeys({VK_RETURN}));
+        std::vector<ProbeStart> starts;
+        ASSERT_TRUE(AwaitFirstStart(starts)) << "Enter on the slot found starts nothing";
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].cmdline, '"' + probe + '"');
+        EXPECT_EQ(Stored("settings.dat"), SlotState(5));
+        ASSERT_NO_FATAL_FAILURE(EndProbe());
+    }
+}
+
+TEST_F(Keyboard, CtrlRightInEditModeSwapsTwoSlotsInBothTables) {
+    paths[1] = probe;
+    names[1] = "Quarvel Probe";
+    paths[2] = R"(C:\windows\notepad.exe)";
+    names[2] = "Note Pad";
+    ASSERT_NO_FATAL_FAILURE(LayOut(1));
+    ASSERT_NO_FATAL_FAILURE(StartDesk());
+    ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+    ASSERT_TRUE(FocusBecomes(Slot(1)));
+    const std::optional<std::string> pathsLaidOut = Stored("ipath.dat"), namesLaidOut = Stored("iprog.dat");
+    {
+        SCOPED_TRACE("normal mode: Ctrl+Right does nothing");
+        ASSERT_TRUE(PressKeys({VK_CONTROL, VK_RIGHT}));
+        ASSERT_TRUE(FocusStays(Slot(1)));
+        EXPECT_EQ(Stored("ipath.dat"), pathsLaidOut);
+        EXPECT_EQ(Stored("iprog.dat"), namesLaidOut);
+    }
+    {
+        SCOPED_TRACE("Edit Quar-vel Icon, and Tab back to the slots");
+        ASSERT_TRUE(PostButtonClick(Child(form, CommandId(15))));
+        ASSERT_TRUE(WaitUntil([&] { return Stored("settings.dat") == SlotState(1, 1); }, 5s))
+            << "no edit mode: " << Stored("settings.dat").value_or("(none)");
+        for (int i = 0; i < 8 && Focus().window != SlotGroup(form); ++i) {
+            Focused from = Focus();
+            ASSERT_TRUE(PressKeys({VK_TAB}));
+            WaitUntil([&] { return Focus() != from; }, 2s);
+        }
+        ASSERT_TRUE(FocusBecomes(Slot(1))) << "Tab does not come back to the slot that had the focus";
+    }
+    {
+        SCOPED_TRACE("Ctrl+Right");
+        ASSERT_TRUE(PressKeys({VK_CONTROL, VK_RIGHT}));
+        ASSERT_TRUE(FocusBecomes(Slot(2))) << "the focus does not follow the moved slot";
+        SlotLines swappedPaths = paths, swappedNames = names;
+        std::swap(swappedPaths[1], swappedPaths[2]);
+        std::swap(swappedNames[1], swappedNames[2]);
+        EXPECT_TRUE(WaitUntil([&] { return Stored("ipath.dat") == TableFile(swappedPaths); }, 5s))
+            << "ipath.dat does not hold the two slots swapped";
+        EXPECT_EQ(Stored("iprog.dat"), TableFile(swappedNames));
+        EXPECT_EQ(AwaitTipUnder(2, "Quarvel Probe"), "");
+        EXPECT_EQ(SlotTooltip(form, 1), "Note Pad");
+        EXPECT_EQ(Stored("settings.dat"), SlotState(1, 1)) << "edit mode goes on, as after a drag";
+        EXPECT_TRUE(VisibleWindows(desk.id(), "#32770").empty());
+        EXPECT_TRUE(ReadProbeLog(probeLog).empty()) << "a program started";
+    }
+}
+
+TEST_F(Keyboard, EnterInTheWebPageBoxSavesTheAddress) {
+    const std::string browserLog = Env("QUARVEL_E2E_BROWSER_LOG");
+    ASSERT_FALSE(browserLog.empty()) << "QUARVEL_E2E_BROWSER_LOG names no browser log";
+    ASSERT_TRUE(DeleteIfThere(browserLog)) << browserLog;
+    ASSERT_NO_FATAL_FAILURE(LayOut(1));
+    ASSERT_NO_FATAL_FAILURE(StartDesk());
+    ASSERT_TRUE(ShowFromTray(form, 10s)) << "the desk does not come back from the tray";
+    ASSERT_TRUE(PostButtonClick(Child(form, CommandId(17))));
+    HWND dialog = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Set Default Web I Page", 10s);
+    ASSERT_NE(dialog, nullptr) << "\"Set\" opens no dialog";
+    HWND box = Child(dialog, TextId(1));
+    ASSERT_TRUE(FocusBecomes(box)) << "the dialog opens away from its box";
+    ASSERT_TRUE(SetText(box, "http://keys.example/"));
+    ASSERT_TRUE(PressKeys({VK_RETURN}));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5s))
+        << "Enter in the box leaves the dialog open";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Stored("ecore.dat") == " 1 \r\nhttp://keys.example/\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n"; },
+        5s))
+        << Stored("ecore.dat").value_or("(none)");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(browserLog).has_value(); }, 20s)) << "no page opened";
+    EXPECT_EQ(TextLines(ReadFileBytes(browserLog).value_or("")), std::vector<std::string>{"http://keys.example/"});
+}
+
 TEST_F(Keyboard, WhenAnotherProgramHoldsTheHotkeyTheDeskSaysSoOnceAndGoesOn) {
     // Another program, this one, holds the keys first; the system refuses
     // them to a second process.
