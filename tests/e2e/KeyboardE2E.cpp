@@ -541,6 +541,8 @@ TEST_F(Keyboard, TheHotkeyAFewLettersAndEnterStartAProgram) {
     names[3] = "Nero";
     paths[5] = probe;
     names[5] = "Notepad";
+    paths[9] = R"(C:\Tools\editeur.exe)";
+    names[9] = "\xC9" "diteur";  // Éditeur, in the ANSI code page
     ASSERT_NO_FATAL_FAILURE(LayOut(1));
     ASSERT_NO_FATAL_FAILURE(StartDesk());
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -549,6 +551,13 @@ TEST_F(Keyboard, TheHotkeyAFewLettersAndEnterStartAProgram) {
 
     ASSERT_NO_FATAL_FAILURE(PressHotkey());
     ASSERT_TRUE(FocusBecomes(Slot(1))) << "the desk does not come up on the slot last used";
+    {
+        SCOPED_TRACE("e, accents aside");
+        ASSERT_TRUE(PressKeys({'E'}));
+        ASSERT_TRUE(FocusBecomes(Slot(9)));
+        // A pause: the next letters begin a text of their own.
+        Sleep(1500);
+    }
     {
         SCOPED_TRACE("\"no\": Notepad, past Nero");
         // One after the other, well within the second that makes them one text.
