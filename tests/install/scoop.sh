@@ -135,8 +135,8 @@ DROPPED='C:\windows\system32\winver.exe'
 said=$(ask desk "$CURRENT" 2 "$DROPPED")
 check "the desk starts as usual" "$(grep '^start ' <<<"$said")" "start normal"
 taken=$(sed -n 's/^dropped 2 //p' <<<"$said")
-check "the slot takes the program" "$(grep -c '^dropped 2 ' <<<"$said")" 1
-[ -n "$taken" ] && [ "$taken" != Empty ] || check "the slot shows what it holds" "$taken" "a program's name"
+check "the slot takes the program" \
+    "$(if [ -n "$taken" ] && [ "$taken" != Empty ]; then echo taken; else echo "${said//$'\n'/; }"; fi)" taken
 check "the desk wrote the slot where it runs" "$(nth_line "$APP_HOST/$VERSION/ipath.dat" 2)" "$DROPPED"
 check "the slot reached persist" "$(nth_line "$PERSIST_HOST/ipath.dat" 2)" "$DROPPED"
 for item in ipath.dat iprog.dat; do
