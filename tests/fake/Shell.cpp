@@ -83,4 +83,26 @@ ShortcutsRead FakeShell::readShortcuts(const std::vector<std::string>& shortcuts
     return got;
 }
 
+std::optional<std::string> FakeShell::resolveShortcut(const std::string& shortcut, double boundSeconds) {
+    std::string full = machine_.resolve(shortcut);
+    machine_.resolves.push_back({full, boundSeconds, machine_.now_});
+    double done = machine_.now_ + machine_.shortcutResolveSeconds;
+    if (done > machine_.now_ + boundSeconds) {
+        machine_.runUntil(machine_.now_ + boundSeconds);
+        return std::nullopt;
+    }
+    machine_.runUntil(done);
+    std::optional<std::string> target = shortcutTarget(full);
+    if (!target || target->empty()) return std::nullopt;
+    auto found = machine_.shortcutResolves.find(full);
+    if (found != machine_.shortcutResolves.end()) return found->second;
+    if (files_.isOrdinaryFile(*target)) return target;
+    return std::nullopt;
+}
+
+bool FakeShell::repointShortcut(const std::string& shortcut, const std::string& target) {
+    if (!shortcutTarget(shortcut)) return false;
+    return files_.writeFile(shortcut, FakeMachine::kShortcutMark + target);
+}
+
 }  // namespace quarvel::fake
