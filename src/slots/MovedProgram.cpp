@@ -86,7 +86,7 @@ std::optional<std::string> FindMovedShortcutTarget(const Platform& platform, con
                                                    const std::string& shortcut, const std::string& oldTarget) {
     std::string old = platform.codePages.upperCase(oldTarget);
     auto usable = [&](const std::optional<std::string>& found) {
-        return found && IsProgramName(*found) && !LostLetters(*found) &&
+        return found && IsShortcutProgramName(*found) && !LostLetters(*found) &&
                platform.codePages.upperCase(*found) != old && platform.files.isOrdinaryFile(*found);
     };
     std::optional<std::string> resolved = platform.shell.resolveShortcut(shortcut, kMovedProgramLookSeconds);

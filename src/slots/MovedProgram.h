@@ -34,8 +34,9 @@ std::optional<std::string> FindMovedProgram(const Platform& platform, const std:
 
 // Where the program a slot's shortcut led to (`oldTarget`, now gone) may be:
 // first where the shell resolves the shortcut to, then, when that gives
-// nothing, the look above for the old target. Only a program file that is
-// there counts, by the rules of a shortcut dropped onto a slot.
+// nothing, the look above for the old target. Only a program file (or a
+// console) that is there counts, by the rules of a shortcut dropped onto a
+// slot.
 std::optional<std::string> FindMovedShortcutTarget(const Platform& platform, const std::string& installDir,
                                                    const std::string& shortcut, const std::string& oldTarget);
 

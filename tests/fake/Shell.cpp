@@ -101,8 +101,11 @@ std::optional<std::string> FakeShell::resolveShortcut(const std::string& shortcu
 }
 
 bool FakeShell::repointShortcut(const std::string& shortcut, const std::string& target) {
-    if (!shortcutTarget(shortcut)) return false;
-    return files_.writeFile(shortcut, FakeMachine::kShortcutMark + target);
+    std::optional<std::vector<std::string>> lines = ShortcutLines(files_, FakeMachine::kShortcutMark, shortcut);
+    if (!lines) return false;
+    // Its arguments and working folder are kept, as SetPath keeps them.
+    std::string rest = (*lines)[1].empty() && (*lines)[2].empty() ? "" : "\n" + (*lines)[1] + "\n" + (*lines)[2];
+    return files_.writeFile(shortcut, FakeMachine::kShortcutMark + target + rest);
 }
 
 }  // namespace quarvel::fake
