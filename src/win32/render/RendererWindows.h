@@ -270,6 +270,7 @@ private:
     LRESULT typingDialogCode() const;
     LRESULT typedCharacter(char typed);
     LRESULT moveByKey(ui::NavigationKey key);
+
     void paintPictureBox(HDC dc);
     void drawPictureBox(HDC dc, const RECT& client, bool focusMark);
     void drawDrawings(HDC dc);
