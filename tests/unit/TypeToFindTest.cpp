@@ -25,6 +25,7 @@ TEST(TypeToFind, FindsTheNextSlotWhoseNameBeginsWithWhatWasTyped) {
     fill(12, "", "C:\\Tools\\zip.exe");                  // no name: found by its file's
     fill(20, "Norton", "");                              // a name without a program: empty
     fill(30, "\xD6lma\xDF", "C:\\Tools\\olmass.exe");    // Ölmaß
+    fill(50, "Notes", "C:\\Tools\\notes.exe");
 
     struct Step {
         char key;
@@ -35,17 +36,17 @@ TEST(TypeToFind, FindsTheNextSlotWhoseNameBeginsWithWhatWasTyped) {
     const Step steps[] = {
         {'n', 0.0, 3, "the next slot after slot 1 with n"},
         {'o', 0.5, 5, "\"no\": Notepad, past Nero"},
-        {'t', 1.5, 5, "\"not\" a second after the o: still Notepad"},
+        {'t', 1.5, 5, "\"not\" a second after the o: still Notepad, not on to Notes"},
         {'n', 3.0, 8, "after a pause a new text: case aside, nano"},
-        {'n', 3.5, 3, "n again: the next with n, round past the empty 20 to the start"},
-        {'N', 4.0, 5, "and again, in capitals"},
+        {'n', 3.5, 50, "n again: the next with n, past the empty 20"},
+        {'N', 4.0, 3, "and again, in capitals, round to the start"},
         {'e', 6.0, 10, "accents aside: \xC9" "cran"},
         {'z', 8.0, 12, "a slot without a name by its program's file name"},
         {'o', 10.0, 30, "\xD6lma\xDF"},
         {'L', 10.4, 30, "\"oL\" goes on matching the slot it is on"},
         {'q', 12.0, 0, "nothing begins with q"},
         {'n', 12.5, 0, "\"qn\" finds nothing either: the text goes on after a miss"},
-        {'n', 14.0, 3, "a pause: n from slot 30, round to the start"},
+        {'n', 14.0, 50, "a pause: n from slot 30"},
         {'\xE9', 16.0, 10, "\xE9 finds \xC9" "cran"},
         {'\xEB', 18.0, 10, "\xEB is e too: the only one, the slot stays"},
     };
