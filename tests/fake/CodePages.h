@@ -17,11 +17,17 @@ public:
     std::string listToAnsi(const std::string& list) override;
     std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
+    std::string utf8ToAnsi(const std::string& text) override { return Utf8ToAnsi(text); }
     bool isLeadByte(char byte) override { return machine_.leadBytes.count(static_cast<unsigned char>(byte)) != 0; }
 
     static std::string OemToAnsi(const std::string& text);
     static std::string AnsiToUtf16(const std::string& text);
     static std::string AnsiToOem(const std::string& text);
+    // UTF-8 in code page 1252, `mark` for each UTF-16 unit it has not, as
+    // WideCharToMultiByte without best fit marks them (a letter beyond the
+    // first plane, two units, takes two marks); and code page 1252 in UTF-8.
+    static std::string Utf8ToAnsi(const std::string& text, char mark = '?');
+    static std::string AnsiToUtf8(const std::string& text);
 
 private:
     FakeMachine& machine_;

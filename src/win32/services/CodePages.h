@@ -14,6 +14,7 @@ public:
     std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
     bool isLeadByte(char byte) override;
+    std::string utf8ToAnsi(const std::string& text) override;
 };
 
 }  // namespace quarvel::win32
