@@ -152,7 +152,8 @@ std::string FakeMachine::fullNamedPath(const std::string& folder, const std::str
     }
 }
 
-std::string FakeMachine::putFullNamed(const std::string& folder, const std::string& fullName, const std::string& bytes) {
+std::string FakeMachine::putFullNamed(const std::string& folder, const std::string& fullName,
+                                      const std::string& bytes) {
     std::string path = fullNamedPath(resolve(folder), fullName);
     put(path, bytes);
     fullNames_[path] = fullName;

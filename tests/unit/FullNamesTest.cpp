@@ -66,7 +66,8 @@ TEST_F(FullNames, AStartMenuNameBeyondTheCodePageIsMarkedInTheTableAndKeptInFull
         std::string original;
     };
     // In the order of their names in the code page: "1?..." before "??".
-    const Expected expected[] = {{1, "1? ???????????", "1С Предприятие.lnk", ledger}, {2, "??", "微信.lnk", chat}};
+    const Expected expected[] = {{1, "1? ???????????", "1С Предприятие.lnk", ledger},
+                                 {2, "??", "微信.lnk", chat}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.fullName);
         EXPECT_EQ(slots.names[e.slot], e.name) << "what the code page holds of the name, no look-alike";
