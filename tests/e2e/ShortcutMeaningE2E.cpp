@@ -115,22 +115,17 @@ const std::vector<Entry> kMenu = {
     {A, L"Beanstalk", PF "Beanstalk\\beanstalk.exe", "", "", W},
     {A, L"Cinder Paint\\Cinder Paint", PF "Cinder\\cinder.exe", "", "", W},
     {A, L"Driftwood\\Tools\\Driftwood Editor", PF "Driftwood\\editor.exe", "", "", W},
-    {A, L"Driftwood\\Tools\\Driftwood Viewer", PF "Driftwood\\viewer.exe", "", "", W},
     {A, L"Ember Mail", PF "Ember\\embermail.exe", "", "", W},
     {U, L"Fathom Reader", LOCAL "Programs\\Fathom\\fathom.exe", "", "", W},
     {A, L"Gridline Office\\Gridline Sheets", PF "Gridline\\sheets.exe", "", "", W},
     {A, L"Gridline Office\\Gridline Words", PF "Gridline\\words.exe", "", "", W},
     {A, L"Gridline Office\\Gridline Slides", PF "Gridline\\slides.exe", "", "", W},
-    {A, L"Gridline Office\\Gridline Tools\\Gridline Language Settings", PF "Gridline\\langset.exe", "", "", W},
     {A, L"Harbor VPN\\Harbor VPN", PF "Harbor\\harborvpn.exe", "", "", W},
-    {U, L"Inkwell", LOCAL "Programs\\Inkwell\\inkwell.exe", "", "", W},
     {A, L"Juniper Backup\\Juniper Backup", PF "Juniper Backup\\jbackup.exe", "", "", W},
     {A, L"Kestrel Video\\Kestrel Player", PF "Kestrel\\kplayer.exe", "", "", W},
-    {A, L"Kestrel Video\\Kestrel Converter", PF "Kestrel\\kconvert.exe", "", "", W},
     {A, L"Lumen Photo", PF "Lumen\\lumen.exe", "", "", W},
     {A, L"Marlin Zip\\Marlin Zip", PF "Marlin\\marlin.exe", "", "", W},
     {A, L"Marlin Zip\\Marlin Zip Command Line", SYS "cmd.exe", "/k cd /d \"{R}\\" PF "Marlin\"", "", W},
-    {A, L"Nimbus Sync", PF "Nimbus\\nimbus.exe", "", "", W},
     {U, L"Orbit Notes", LOCAL "Programs\\Orbit\\orbit.exe", "", "", W},
     {A, L"Quill Code\\Quill Code", PF "Quill Code\\quill.exe", "", "", W},
     {A, L"Game Launchers\\Rook Games", "Program Files (x86)\\Rook\\rook.exe", "", "", W},
@@ -148,6 +143,9 @@ const std::vector<Entry> kMenu = {
     {A, L"Nimbus Sync Uninstall", PF "Nimbus\\NimbusUninst.exe", "", "", X},
     {A, L"Quill Code\\Uninstall Quill Code", PF "Quill Code\\unins001.exe", "", "", X},
     {U, L"Uninstall Fathom Reader", LOCAL "Programs\\Fathom\\Uninstall Fathom Reader.exe", "", "", X},
+    {U, L"Orbit Notes\\Uninstall Orbit Notes", LOCAL "Programs\\Orbit\\Uninstall Orbit Notes.exe", "", "", X},
+    {A, L"Driftwood\\Driftwood Setup", PF "Driftwood\\dwsetup.exe", "", "", X},
+    {A, L"Harbor VPN\\Repair Harbor VPN", PF "Harbor\\setup_x64.exe", "--repair", "", X},
     {A, L"Gridline Office\\Gridline Tools\\Remove Gridline", SYS "msiexec.exe", "/x {8A3F2C1D-4B5E-4F60-9A7B-1C2D3E4F5A6B}", "", X},
     {A, L"Node.js\\Remove Node.js", SYS "msiexec.exe", "/x {5C1E9A7B-2D3F-4A6B-8C9D-0E1F2A3B4C5D} /qb", "", X},
     {A, L"Harbor VPN\\Remove Harbor VPN", PF "Harbor\\harborvpn.exe", "--uninstall", "", X},
@@ -159,6 +157,8 @@ const std::vector<Entry> kMenu = {
     {A, L"Marlin Zip\\Marlin Zip Help", SYS "hh.exe", "\"{R}\\" PF "Marlin\\marlin.chm\"", "", X},
     {A, L"Surveyor\\Surveyor Manual", SYS "hh.exe", "\"{R}\\" PF "Surveyor\\manual.chm\"", "", X},
     {A, L"Old Accounts\\Accounts 98 Help", SYS "winhlp32.exe", "{R}\\" PF "OldAcc\\ACC98.HLP", "", X},
+    {A, L"Gridline Office\\Gridline Tools\\Gridline Help", SYS "hh.exe", "\"{R}\\" PF "Gridline\\help.chm\"", "", X},
+    {A, L"Kestrel Video\\Kestrel Player Help", SYS "winhlp32.exe", "{R}\\" PF "Kestrel\\KPLAYER.HLP", "", X},
     {A, L"Python 3.12\\Python 3.12 Manuals (64-bit)", SYS "hh.exe", "\"{R}\\" PY "Doc\\python3120.chm\"", "", X},
 };
 
@@ -533,14 +533,31 @@ TEST_F(ShortcutMeaning, EveryProgramWithAFreeSlotIsServedAsItsShortcutServesIt) 
     // The library's matches keep slots 1 onward; the Start menus' come after.
     size_t matched = 0;
     while (matched < paths.size() && !paths[matched].empty() && EndsLikeARecord(paths[matched], tails)) ++matched;
-    std::vector<int> ours;
+    // A slot is the story's by its name, or else by the program it holds
+    // when that program has one meaning only.
+    std::map<std::string, std::set<std::string>> meaningsOfTarget;
+    for (const Entry& e : kMenu)
+        if (e.want == Want::Wanted) meaningsOfTarget[Upper(Target(e))].insert(Meaning(e));
+    struct Slot {
+        int n;
+        std::string meaning;  // empty for what stays out
+    };
+    std::vector<Slot> ours;
     std::vector<std::string> strangers;
     for (size_t i = matched; i < paths.size(); ++i) {
+        const int n = static_cast<int>(i + 1);
         if (paths[i].empty()) continue;
-        if (meaningOf.count(names[i]) || leftOut.count(names[i]))
-            ours.push_back(static_cast<int>(i + 1));
-        else
+        if (leftOut.count(names[i])) {
+            ADD_FAILURE() << "slot " << n << " holds " << names[i] << ", which stays out";
+        } else if (meaningOf.count(names[i])) {
+            ours.push_back({n, meaningOf[names[i]]});
+        } else if (auto t = meaningsOfTarget.find(Upper(paths[i])); t != meaningsOfTarget.end() && t->second.size() == 1) {
+            ADD_FAILURE() << "slot " << n << " is named " << names[i] << " in the table instead of "
+                          << TableName(Name(*wanted[*t->second.begin()].front()));
+            ours.push_back({n, *t->second.begin()});
+        } else {
             strangers.push_back(names[i] + " (" + paths[i] + ")");
+        }
     }
     for (const std::string& s : strangers) std::printf("a slot not of the story's menu: %s\n", s.c_str());
     const size_t freeSlots = kSlots - matched - strangers.size();
@@ -550,13 +567,8 @@ TEST_F(ShortcutMeaning, EveryProgramWithAFreeSlotIsServedAsItsShortcutServesIt) 
     std::map<std::string, std::vector<int>> slotsOf;  // by meaning
     std::set<std::string> served;
     std::vector<std::string> faults;
-    for (int n : ours) {
+    for (const auto& [n, meaning] : ours) {
         const std::string& name = names[static_cast<size_t>(n - 1)];
-        if (leftOut.count(name)) {
-            ADD_FAILURE() << "slot " << n << " holds " << name << ", which stays out";
-            continue;
-        }
-        const std::string meaning = meaningOf[name];
         slotsOf[meaning].push_back(n);
         const Start expected = Expected(*wanted[meaning].front());
         std::string wrong;
