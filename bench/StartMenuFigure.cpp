@@ -170,7 +170,9 @@ Run FirstRun(const std::string& library, const std::vector<Shortcut>& menu, bool
     for (int n = 1; n <= kSlotCount; ++n)
         if (!paths[n].empty()) {
             ++run.slots;
-            stored.insert(os.upperCase(paths[n]));
+            // A Start-menu program's slot holds the desk's copy of its shortcut.
+            std::string program = IsShortcutName(paths[n]) ? os.shortcutTarget(paths[n]).value_or("") : paths[n];
+            stored.insert(os.upperCase(program));
         }
     for (const Shortcut& s : menu)
         if (stored.count(os.upperCase(s.target))) run.found.insert(os.upperCase(s.target));
@@ -191,8 +193,10 @@ int main() {
     // to, less the uninstallers and setup programs among them.
     fake::FakePlatform os;
     std::set<std::string> programs, leftOut;
+    size_t consoles = 0;
     for (const Shortcut& s : menu) {
-        if (!IsProgramName(s.target)) continue;
+        if (!IsShortcutProgramName(s.target)) continue;
+        if (!IsProgramName(s.target)) ++consoles;
         bool out = LeftOutOfSearch(os, s.name) || LeftOutOfSearch(os, FileNamePart(s.name)) ||
                    LeftOutOfSearch(os, FileNamePart(s.target));
         (out ? leftOut : programs).insert(os.upperCase(s.target));
@@ -200,9 +204,9 @@ int main() {
 
     Run alone = FirstRun(library, menu, false), now = FirstRun(library, menu, true);
     auto share = [&](const Run& r) { return r.found.size() * 100 / programs.size(); };
-    std::printf("A typical Start menu: %zu shortcuts, to %zu programs and %zu uninstallers; the rest lead to\n"
-                "documents, web addresses, or a program a second time.\n",
-                menu.size(), programs.size(), leftOut.size());
+    std::printf("A typical Start menu: %zu shortcuts, to %zu programs (%zu of them management consoles) and %zu\n"
+                "uninstallers; the rest lead to documents, web addresses, or a program a second time.\n",
+                menu.size(), programs.size(), consoles, leftOut.size());
     std::printf("The library alone:          %2zu of the %zu programs (%zu %%), %d slots filled.\n", alone.found.size(),
                 programs.size(), share(alone), alone.slots);
     std::printf("With the Start menus:       %2zu of the %zu programs (%zu %%), %d slots filled.\n", now.found.size(),

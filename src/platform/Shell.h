@@ -30,6 +30,11 @@ struct ShellIcon {
 struct ShortcutRead {
     std::optional<std::string> target;
     bool targetIsFile = false;
+    // What it hands the target, as stored, in UTF-8: compared, never shown.
+    std::string arguments;
+    // Its "Start in" folder, variables expanded, in the ANSI code page as the
+    // target is; empty where it names none.
+    std::string workingFolder;
 };
 
 // What a bounded reading of shortcuts got through: one entry for each of the

@@ -289,7 +289,7 @@ void Form4::BeginSearchClick() {
     platform.session.markStartup("search matched");
     // Messages that came in while the Start menu was read are answered
     // before the clean-up and the tables.
-    platform.clock.later([this, drives, workDir = listing.workDir, slots] {
+    platform.clock.later([this, drives, workDir = listing.workDir, slots]() mutable {
         CleanUp(drives, workDir);
         StoreAndEnd(slots);
     });
@@ -390,7 +390,7 @@ SearchSlots Form4::MatchListing(const Library& library, const std::string& listi
     // the slots after its matches.
     platform.session.markStartup("search start menu");
     StartMenuFound menu = StartMenuPrograms(platform);
-    slots.addOthers(platform.codePages, menu.programs);
+    slots.addOthers(menu.programs);
     Show(Label4, TotalFound(slots.count));
     // Both kinds of what was left out share the line below the total.
     std::string leftOut = slots.leftOutText();
@@ -408,9 +408,11 @@ void Form4::CleanUp(const std::string& drives, const std::string& workDir) {
     if (!drives.empty()) DeleteIfThere(platform.files, std::string{drives.back(), ':', '\\'} + kBatchFile);
 }
 
-void Form4::StoreAndEnd(const SearchSlots& slots) {
+void Form4::StoreAndEnd(SearchSlots& slots) {
     const Platform& platform = desk_.platform;
     std::string installDir = ProgramInstallDir(platform.files);
+    // Each copy before the slot line that names it.
+    KeepStartMenuShortcuts(platform.files, installDir, slots);
     bool stored = StoreSlotTables(platform.files, installDir, slots.names, slots.paths);
     platform.session.markStartup("search stored");
     auto end = [this] {

@@ -55,7 +55,7 @@ private:
     void ResetSettings();
     SearchSlots MatchListing(const Library& library, const std::string& listingBytes);
     void CleanUp(const std::string& drives, const std::string& workDir);
-    void StoreAndEnd(const SearchSlots& slots);
+    void StoreAndEnd(SearchSlots& slots);
     // The window's own texts again, ready for another search.
     void Restore();
 

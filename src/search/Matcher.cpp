@@ -95,12 +95,26 @@ std::string SearchSlots::leftOutText() const {
            std::to_string(leftOut.size() - 1) + " more";
 }
 
-void SearchSlots::addOthers(CodePages& codePages, const std::vector<SlotProgram>& programs) {
-    for (const SlotProgram& p : programs) {
-        if (!matched_.insert(codePages.upperCase(p.path)).second) continue;
+std::string ProgramMeaning(CodePages& codePages, const std::string& program, const std::string& arguments,
+                           const std::string& workingFolder) {
+    auto bare = [](std::string folder) {
+        while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        return folder;
+    };
+    std::string path = codePages.upperCase(program);
+    std::string folder = bare(codePages.upperCase(workingFolder));
+    if (arguments.empty() && (folder.empty() || folder == bare(FolderPart(path)))) return path;
+    // Neither a path nor its arguments hold a line break.
+    return path + '\n' + arguments + '\n' + folder;
+}
+
+void SearchSlots::addOthers(const std::vector<OtherProgram>& programs) {
+    for (const OtherProgram& p : programs) {
+        if (!matched_.insert(p.meaning).second) continue;
         if (++count > kSlotCount) continue;
-        paths[count] = p.path;
+        paths[count] = p.shortcut;
         names[count] = p.name;
+        shortcuts.emplace_back(count, p.program);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "store/DataFiles.h"
@@ -166,6 +167,22 @@ std::vector<std::string_view> ListedLines(std::string_view text);
 // The used records' tails, upper-cased the same way as the list.
 Matcher LibraryMatcher(CodePages& codePages, const Library& library);
 
+// What makes two ways of starting a program one program: its path, its
+// arguments and its working folder, paths in upper case. A program started
+// bare in its own folder, as a slot starts a program file, means its path
+// alone, as a library's match does; a prompt, a web app and a browser's
+// profile each mean something of their own.
+std::string ProgramMeaning(CodePages& codePages, const std::string& program, const std::string& arguments,
+                           const std::string& workingFolder);
+
+// A program the library did not match, from another source: a shortcut,
+// which the slot is to hold a copy of once the slots are stored.
+struct OtherProgram {
+    std::string shortcut, name;
+    std::string program;  // the file it starts
+    std::string meaning;  // as ProgramMeaning gives it
+};
+
 // What a search has found so far: the i-th match takes slot i while slots
 // last; the count goes on past them.
 struct SearchSlots {
@@ -177,8 +194,11 @@ struct SearchSlots {
     // Files one upper-cased listed path under every record whose tail ends it.
     void add(const Matcher& matcher, const Library& library, std::string_view line);
     // After the library's matches: the programs it did not match, each
-    // counted and filed in turn under its own name.
-    void addOthers(CodePages& codePages, const std::vector<SlotProgram>& programs);
+    // meaning once, counted and filed in turn under its own name. Their
+    // slots hold the shortcut itself until the copies are made.
+    void addOthers(const std::vector<OtherProgram>& programs);
+    // The slots that hold a shortcut, and the program each starts.
+    std::vector<std::pair<int, std::string>> shortcuts;
 
     // What the search window says of `leftOut`; empty when nothing was left out.
     std::string leftOutText() const;

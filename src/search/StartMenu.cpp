@@ -43,6 +43,21 @@ bool Matches(std::string_view pattern, std::string_view text) {
 
 }  // namespace
 
+bool UninstallsByArguments(const std::string& arguments) {
+    std::string upper;
+    for (char c : arguments) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    // A switch of its own, "--uninstall" or "--uninstall=App", never part of
+    // a file name such as "uninstall-notes.txt".
+    for (const char* sw : {"--UNINSTALL", "-UNINSTALL", "/UNINSTALL"})
+        for (size_t at = upper.find(sw); at != std::string::npos; at = upper.find(sw, at + 1)) {
+            size_t end = at + std::string_view(sw).size();
+            bool starts = at == 0 || upper[at - 1] == ' ' || upper[at - 1] == '"';
+            bool ends = end == upper.size() || upper[end] == ' ' || upper[end] == '=' || upper[end] == '"';
+            if (starts && ends) return true;
+        }
+    return false;
+}
+
 bool LeftOutOfSearch(CodePages& codePages, const std::string& name) {
     std::string upper = codePages.upperCase(name);
     return std::any_of(std::begin(kLeftOut), std::end(kLeftOut), [&](const char* p) { return Matches(p, upper); });
@@ -58,31 +73,28 @@ StartMenuFound StartMenuPrograms(const Platform& platform) {
     FileLook look = platform.files.lookForFiles(menus, "*.lnk", kStartMenuDepth, kStartMenuLookSeconds);
     // The rules of a shortcut dropped onto a slot (ProgramFor), the reading
     // and the check of the target done on the shell's worker.
-    ShortcutsRead reads = platform.shell.readShortcuts(
-        look.found, [](const std::string& target) { return IsProgramName(target) && !LostLetters(target); },
-        kStartMenuReadSeconds);
+    auto taken = [](const std::string& target) { return IsShortcutProgramName(target) && !LostLetters(target); };
+    ShortcutsRead reads = platform.shell.readShortcuts(look.found, taken, kStartMenuReadSeconds);
 
     struct Found {
-        std::string key, upperPath;
-        SlotProgram program;
+        std::string key;
+        OtherProgram program;
     };
     std::vector<Found> found;
     for (size_t i = 0; i < reads.read.size() && i < look.found.size(); ++i) {
         const ShortcutRead& read = reads.read[i];
-        if (!read.target || read.target->empty() || !IsProgramName(*read.target) || LostLetters(*read.target) ||
-            !read.targetIsFile)
-            continue;
-        SlotProgram program{*read.target, ShortcutName(look.found[i])};
+        if (!read.target || !taken(*read.target) || !read.targetIsFile) continue;
+        OtherProgram program{look.found[i], ShortcutName(look.found[i]), *read.target,
+                             ProgramMeaning(platform.codePages, *read.target, read.arguments, read.workingFolder)};
         if (LeftOutOfSearch(platform.codePages, program.name) ||
-            LeftOutOfSearch(platform.codePages, FileNamePart(program.path)))
+            LeftOutOfSearch(platform.codePages, FileNamePart(program.program)) || UninstallsByArguments(read.arguments))
             continue;
-        found.push_back({platform.codePages.upperCase(program.name), platform.codePages.upperCase(program.path),
-                         std::move(program)});
+        found.push_back({platform.codePages.upperCase(program.name), std::move(program)});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.key != b.key) return a.key < b.key;
         if (a.program.name != b.program.name) return a.program.name < b.program.name;
-        return a.upperPath < b.upperPath;
+        return a.program.meaning < b.program.meaning;
     });
     StartMenuFound menu;
     menu.foldersLeftOut = !look.complete;
@@ -90,8 +102,20 @@ StartMenuFound StartMenuPrograms(const Platform& platform) {
     menu.shortcutsLeftOut = look.found.size() - std::min(look.found.size(), reads.read.size());
     std::set<std::string> seen;
     for (Found& f : found)
-        if (seen.insert(f.upperPath).second) menu.programs.push_back(std::move(f.program));
+        if (seen.insert(f.program.meaning).second) menu.programs.push_back(std::move(f.program));
     return menu;
+}
+
+void KeepStartMenuShortcuts(Files& files, const std::string& installDir, SearchSlots& slots) {
+    for (const auto& [slot, program] : slots.shortcuts) {
+        KeptShortcut kept = KeepShortcut(files, installDir, slots.paths[slot]);
+        if (kept.copy) slots.paths[slot] = *kept.copy;
+        else if (IsProgramName(program)) slots.paths[slot] = program;
+        else {
+            slots.paths[slot].clear();
+            slots.names[slot].clear();
+        }
+    }
 }
 
 std::string StartMenuLeftOutText(const StartMenuFound& found) {

@@ -30,6 +30,11 @@ bool IsShortcutName(const std::string& path) {
     return name.size() > 4 && EndsWithAnyCase(name, ".lnk");
 }
 
+bool IsShortcutProgramName(const std::string& path) {
+    std::string name = FileNamePart(path);
+    return IsProgramName(path) || (name.size() > 4 && EndsWithAnyCase(name, ".msc"));
+}
+
 std::string ShortcutName(const std::string& path) {
     std::string name = FileNamePart(path);
     return IsShortcutName(name) ? name.substr(0, name.size() - 4) : name;
@@ -53,7 +58,8 @@ std::variant<SlotProgram, NotAProgram> ProgramFor(Files& files, Shell& shell, co
     if (!target) return NotAProgram{file, "it is not a shortcut that can be read"};
     if (target->empty()) return NotAProgram{file, "it leads to no file, such as a web address"};
     if (LostLetters(*target)) return NotAProgram{file, "it leads to " + *target + ", whose name " + kBeyondCodePage};
-    if (!IsProgramName(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not a program"};
+    if (!IsShortcutProgramName(*target))
+        return NotAProgram{file, "it leads to " + *target + ", which is not a program"};
     if (!files.isOrdinaryFile(*target)) return NotAProgram{file, "it leads to " + *target + ", which is not there"};
     return SlotProgram{*target, ShortcutName(file)};
 }

@@ -17,6 +17,10 @@ class Shell;
 bool IsProgramName(const std::string& path);
 // A shortcut by its name: ".lnk", in any case.
 bool IsShortcutName(const std::string& path);
+// What a shortcut that a slot takes may lead to: a program file, or a
+// management console (".msc", the system's own tools of Computer
+// Management, Services and the like), which the shell starts by its host.
+bool IsShortcutProgramName(const std::string& path);
 // A path that lost letters on its way into the ANSI code page: each is a
 // "?", which no file name holds, so it can only be refused, never taken
 // for another file.
@@ -37,10 +41,9 @@ struct NotAProgram {
 };
 
 // A program file is named by its file name, as "Add an Icon" names it; a
-// shortcut gives the program it leads to under the shortcut's own name. Its
-// arguments are not kept: a slot holds one path. Anything else (a document,
-// a folder, a shortcut to either or to a web address, a program that is not
-// there) is not a program.
+// shortcut gives the program (or console) it leads to under the shortcut's
+// own name. Anything else (a document, a folder, a shortcut to either or to
+// a web address, a program that is not there) is not a program.
 std::variant<SlotProgram, NotAProgram> ProgramFor(Files& files, Shell& shell, const std::string& file);
 
 // The folder beside the data files where the desk keeps its own copies of

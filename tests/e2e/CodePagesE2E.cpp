@@ -255,16 +255,16 @@ TEST_F(CodePages, TheStartMenuIsWalkedThroughNamesBeyondTheCodePage) {
 
     Searched searched;
     ASSERT_NO_FATAL_FAILURE(Search(searched));
-    auto slotOf = [&](const std::wstring& program) {
+    // Each slot holds the desk's copy of its shortcut, named as the slot is.
+    auto slotOf = [&](const std::string& name) {
         for (size_t i = 0; i < searched.paths.size(); ++i)
-            if (searched.paths[i] == Narrow(program.c_str())) return static_cast<int>(i);
+            if (searched.names[i] == name && searched.paths[i] == InInstall("links\\" + name + ".lnk"))
+                return static_cast<int>(i);
         return -1;
     };
-    int e = slotOf(editor), u = slotOf(utility);
-    ASSERT_GE(e, 0) << "the shortcut named beyond the code page was not read";
-    ASSERT_GE(u, 0) << "the folder named beyond the code page was not entered";
-    EXPECT_EQ(searched.names[static_cast<size_t>(e)], editorName) << "named by what the code page can hold of it";
-    EXPECT_EQ(searched.names[static_cast<size_t>(u)], "Utility Probe");
+    EXPECT_GE(slotOf(editorName), 0) << "the shortcut named beyond the code page was not read, or not by what the "
+                                        "code page can hold of its name";
+    EXPECT_GE(slotOf("Utility Probe"), 0) << "the folder named beyond the code page was not entered";
 }
 
 TEST_F(CodePages, AProgramMovedIntoAFolderBeyondTheCodePageIsFoundByItsShortName) {

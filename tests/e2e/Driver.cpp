@@ -616,8 +616,24 @@ std::string SlotState(int currentSlot, int editMode) {
            " \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n";
 }
 
+std::string EmptyKeptShortcuts(const std::string& dir) {
+    // Wide: a copy may be named beyond the code page.
+    std::wstring links = Wide(dir + "\\links\\");
+    WIN32_FIND_DATAW entry;
+    HANDLE found = FindFirstFileW((links + L"*").c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE) return "";
+    std::string left;
+    do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (!DeleteFileW((links + entry.cFileName).c_str())) left = Narrow(entry.cFileName) + " is still in " + dir + "\\links";
+    } while (FindNextFileW(found, &entry));
+    FindClose(found);
+    return left;
+}
+
 std::string WriteDataFiles(const std::string& dir, const std::string& core, const std::string& slotState,
                            const SlotLines& paths, const SlotLines& names) {
+    if (std::string left = EmptyKeptShortcuts(dir); !left.empty()) return left;
     const std::string bytes[] = {core, slotState, TableFile(paths), TableFile(names)};
     for (size_t i = 0; i < std::size(kDataFiles); ++i)
         if (!WriteFileBytes(dir + "\\" + kDataFiles[i], bytes[i]))
@@ -1056,6 +1072,7 @@ std::string StartFirstRun(const RunPlaces& run, Process& desk, HWND& form, HWND&
         return "settings.dat was not written";
     for (const char* table : {"ipath.dat", "iprog.dat"})
         if (!DeleteIfThere(run.InInstall(table))) return std::string(table) + " is still there";
+    if (std::string left = EmptyKeptShortcuts(run.installDir); !left.empty()) return left;
     std::string started = StartDeskInTray(desk, form, run.InInstall("quarvel.exe"), run.installDir);
     if (!started.empty()) return started;
     search = WaitForVisibleWindow(desk.id(), "QuarvelForm", "Application Search", 10s);

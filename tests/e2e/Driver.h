@@ -203,8 +203,12 @@ inline const std::string kSearchDefaults = " 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n
 // settings.dat with `currentSlot` as the slot clicked last, in normal mode
 // (0) or edit mode (1).
 std::string SlotState(int currentSlot, int editMode = 0);
+// Empties the folder of shortcut copies the desk keeps beside its data
+// files, as a fresh desk has it; empty, or what is still there.
+std::string EmptyKeptShortcuts(const std::string& dir);
 // The four data files laid out in `dir`, the slot tables from `paths` and
-// `names`. Empty once all four are written, else the one that was not.
+// `names`, and no shortcut copies. Empty once all four are written, else
+// the one that was not.
 std::string WriteDataFiles(const std::string& dir, const std::string& core, const std::string& slotState,
                            const SlotLines& paths, const SlotLines& names);
 

@@ -112,8 +112,13 @@ TEST_F(StartMenuSearch, AFirstRunTakesTheStartMenusProgramsAfterTheLibrarys) {
     // menus' programs, in alphabetical order of their names.
     std::vector<std::pair<std::string, std::string>> after;
     for (size_t i = matched; i < paths.size() && !paths[i].empty(); ++i) after.emplace_back(names[i], paths[i]);
-    EXPECT_EQ(after, (std::vector<std::pair<std::string, std::string>>{
-                         {"alpha", alpha}, {"Probe Tool", probe}, {"Zeta Probe", zeta}}));
+    // Each slot holds the desk's own copy of its shortcut, byte for byte.
+    const std::string links = InInstall("links\\");
+    EXPECT_EQ(after, (std::vector<std::pair<std::string, std::string>>{{"alpha", links + "alpha.lnk"},
+                                                                       {"Probe Tool", links + "Probe Tool.lnk"},
+                                                                       {"Zeta Probe", links + "Zeta Probe.lnk"}}));
+    EXPECT_EQ(ReadFileBytes(links + "alpha.lnk"), ReadFileBytes(user + R"(\alpha.lnk)"));
+    EXPECT_EQ(ReadFileBytes(links + "Zeta Probe.lnk"), ReadFileBytes(all + R"(\Zeta\Zeta Probe.lnk)"));
     EXPECT_EQ(total, "Total Applications Found: " + std::to_string(matched + 3));
     EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n == "Known Program"; }))
         << "a program the library matched came in again from the Start menu";

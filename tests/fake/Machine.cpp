@@ -119,8 +119,10 @@ bool FakeMachine::exists(const std::string& windowsPath) const {
     return fs::exists(hostPath(resolve(windowsPath)));
 }
 
-void FakeMachine::putShortcut(const std::string& windowsPath, const std::string& target) {
-    put(windowsPath, kShortcutMark + target);
+void FakeMachine::putShortcut(const std::string& windowsPath, const std::string& target,
+                              const std::string& arguments, const std::string& workingFolder) {
+    // Line by line after the mark: target, arguments, working folder.
+    put(windowsPath, kShortcutMark + target + (arguments.empty() && workingFolder.empty() ? "" : "\n" + arguments + "\n" + workingFolder));
 }
 
 void FakeMachine::deliverShellIcons() {

@@ -119,7 +119,8 @@ public:
     double answerSeconds = 0;
     // A shortcut file leading to `target`; an empty target leads to no file
     // (a web address). Any other file with a ".lnk" name reads as no shortcut.
-    void putShortcut(const std::string& windowsPath, const std::string& target);
+    void putShortcut(const std::string& windowsPath, const std::string& target, const std::string& arguments = "",
+                     const std::string& workingFolder = "");
     // The shell's folders; one mapped to "" the system does not have.
     std::map<ShellFolder, std::string> shellFolders = {
         {ShellFolder::UserPrograms, "C:\\Users\\Ann\\AppData\\Local\\Programs"},

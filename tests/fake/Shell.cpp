@@ -29,11 +29,27 @@ void FakeShell::shellOpen(const ui::Form& owner, const std::string& file, const 
     machine_.shellOpens.push_back({owner.name(), file, directory, files_.currentDirectory()});
 }
 
-std::optional<std::string> FakeShell::shortcutTarget(const std::string& shortcut) {
-    FileRead file = files_.readFile(shortcut);
-    const std::string& mark = FakeMachine::kShortcutMark;
+namespace {
+
+// A fake shortcut's lines after its mark: target, arguments, working folder.
+std::optional<std::vector<std::string>> ShortcutLines(Files& files, const std::string& mark,
+                                                      const std::string& shortcut) {
+    FileRead file = files.readFile(shortcut);
     if (file.status != FileRead::Ok || file.bytes.rfind(mark, 0) != 0) return std::nullopt;
-    return file.bytes.substr(mark.size());
+    std::vector<std::string> lines(1);
+    for (size_t i = mark.size(); i < file.bytes.size(); ++i)
+        if (file.bytes[i] == '\n') lines.emplace_back();
+        else lines.back() += file.bytes[i];
+    lines.resize(3);
+    return lines;
+}
+
+}  // namespace
+
+std::optional<std::string> FakeShell::shortcutTarget(const std::string& shortcut) {
+    std::optional<std::vector<std::string>> lines = ShortcutLines(files_, FakeMachine::kShortcutMark, shortcut);
+    if (!lines) return std::nullopt;
+    return (*lines)[0];
 }
 
 std::string FakeShell::shellFolder(ShellFolder folder) {
@@ -55,7 +71,11 @@ ShortcutsRead FakeShell::readShortcuts(const std::vector<std::string>& shortcuts
         }
         machine_.runUntil(done);
         ShortcutRead one;
-        one.target = shortcutTarget(shortcut);
+        if (std::optional<std::vector<std::string>> lines = ShortcutLines(files_, FakeMachine::kShortcutMark, shortcut)) {
+            one.target = (*lines)[0];
+            one.arguments = (*lines)[1];
+            one.workingFolder = (*lines)[2];
+        }
         if (one.target && !one.target->empty() && check(*one.target))
             one.targetIsFile = files_.isOrdinaryFile(*one.target);
         got.read.push_back(std::move(one));

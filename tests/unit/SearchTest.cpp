@@ -3,6 +3,7 @@
 
 #include "DeskFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -617,9 +618,13 @@ TEST_F(Search, TakesTheStartMenusProgramsAfterTheLibrarysMatches) {
     start();
     ASSERT_TRUE(runSearch());
 
-    EXPECT_EQ(os.contents(kIpath), Table(Then(kFoundPaths, {{6, "C:\\Apps\\aardvark.exe"},
-                                          {7, "C:\\Tools\\notedit.exe"},
-                                          {8, "C:\\Program Files\\Two Words\\two.exe"}})));
+    // Each slot holds the desk's own copy of its shortcut, byte for byte.
+    EXPECT_EQ(os.contents(kIpath), Table(Then(kFoundPaths, {{6, "C:\\Quarvel\\links\\aardvark.lnk"},
+                                          {7, "C:\\Quarvel\\links\\Note Editor.lnk"},
+                                          {8, "C:\\Quarvel\\links\\Two Words.lnk"}})));
+    EXPECT_EQ(os.contents("C:\\Quarvel\\links\\Two Words.lnk"), os.contents(user + "Two Words.lnk"));
+    EXPECT_EQ(os.contents("C:\\Quarvel\\links\\Note Editor.lnk"),
+              os.contents(all + "Accessories\\Note Editor.lnk"));
     EXPECT_EQ(os.contents(kIprog), Table(Then(kFoundNames, {{6, "aardvark"},
                                           {7, "Note Editor"},
                                           {8, "Two Words"}})));
@@ -685,13 +690,86 @@ TEST_F(Search, AStartMenuStepThatRunsOutOfTimeAnswersMeanwhileKeepsWhatItReadAnd
     // order; the rest is said to be left out.
     SlotTable paths = SlotTable::Parse(os.contents(kIpath));
     int read = 0;
-    while (read < 30 && paths[6 + read] == program(read + 1)) ++read;
+    auto copy = [](int i) { return "C:\\Quarvel\\links\\Program " + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".lnk"; };
+    while (read < 30 && paths[6 + read] == copy(read + 1)) ++read;
     EXPECT_GT(read, 10);
     EXPECT_LT(read, 30);
     EXPECT_EQ(paths[6 + read], "");
     EXPECT_EQ(search().Label4.caption(), "Total Applications Found: " + std::to_string(5 + read));
     EXPECT_EQ(search().Label5.caption(), "The Start menus took too long to read: " + std::to_string(30 - read) +
                                              " of the 30 shortcuts found were left out.");
+}
+
+TEST_F(Search, EachMeaningOfTheStartMenuTakesASlotAndStartsAsItsShortcutDoes) {
+    const std::string all = os.shellFolder(ShellFolder::CommonStartMenu) + "\\";
+    const std::string update = "C:\\Users\\Ann\\AppData\\Local\\Chatty\\Update.exe";
+    const std::string cmd = "C:\\Windows\\system32\\cmd.exe", perfmon = "C:\\Windows\\system32\\perfmon.exe";
+    const std::string proxy = "C:\\Program Files\\Browser\\proxy.exe";
+    const std::string zyloph = "C:\\Program Files\\zyloph pro\\zyloph.exe";
+    for (const std::string& program : {update, cmd, perfmon, proxy})
+        os.put(program, "MZ");
+    os.put("C:\\Windows\\system32\\services.msc", "console");
+    struct Case {
+        const char* shortcut;
+        std::string target, arguments, folder;
+        const char* copy;  // the slot's copy, nothing when left out
+    };
+    const Case cases[] = {
+        {"Chatty", update, "--processStart Chatty.exe", "", "Chatty"},
+        {"Chatty Helper", update, "--processStart Helper.exe", "", "Chatty Helper"},
+        {"Uninstall Chatty Now", update, "--uninstall", "", nullptr},  // by its switch, not by its name
+        {"Remove Chatty", update, "--processStart Chatty.exe --uninstall=all", "", nullptr},
+        {"Command Prompt", cmd, "", "", "Command Prompt"},
+        {"Developer Prompt", cmd, "/k \"C:\\VS\\VsDevCmd.bat\"", "", "Developer Prompt"},
+        {"Developer Prompt Again", cmd, "/k \"C:\\VS\\VsDevCmd.bat\"", "", nullptr},  // one meaning, named first
+        {"Developer Prompt There", cmd, "/k \"C:\\VS\\VsDevCmd.bat\"", "C:\\Src", "Developer Prompt There"},
+        {"Mail", proxy, "--app-id=mail", "", "Mail"},
+        {"Maps", proxy, "--app-id=maps", "", "Maps"},
+        {"Performance Monitor", perfmon, "", "", "Performance Monitor"},
+        {"Resource Monitor", perfmon, "/res", "", "Resource Monitor"},
+        {"Services", "C:\\Windows\\system32\\services.msc", "", "", "Services"},
+        // The library's match already starts the program bare in its folder.
+        {"Zyloph Pro", zyloph, "", "C:\\Program Files\\Zyloph Pro\\", nullptr},
+        {"Zyloph Safe Mode", zyloph, "--safe", "", "Zyloph Safe Mode"},
+    };
+    for (const Case& c : cases) os.putShortcut(all + c.shortcut + ".lnk", c.target, c.arguments, c.folder);
+    start();
+    ASSERT_TRUE(runSearch());
+
+    SlotTable paths = SlotTable::Parse(os.contents(kIpath)), names = SlotTable::Parse(os.contents(kIprog));
+    std::vector<std::string> held, expected;
+    for (int n = 6; n <= kSlotCount && !paths[n].empty(); ++n) held.push_back(names[n] + " = " + paths[n]);
+    for (const Case& c : cases)
+        if (c.copy) expected.push_back(std::string(c.copy) + " = C:\\Quarvel\\links\\" + c.copy + ".lnk");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(os.contents("C:\\Quarvel\\links\\Resource Monitor.lnk"), os.contents(all + "Resource Monitor.lnk"));
+
+    // The slot starts the copy through the shell, which then starts what the
+    // shortcut names with its arguments.
+    start();
+    int resource = 6 + static_cast<int>(std::find(expected.begin(), expected.end(),
+                                                  "Resource Monitor = C:\\Quarvel\\links\\Resource Monitor.lnk") -
+                                        expected.begin());
+    click(resource);
+    ASSERT_EQ(os.started.size(), 1u);
+    EXPECT_TRUE(os.started[0].throughShell);
+    EXPECT_EQ(os.started[0].commandLine, "C:\\Quarvel\\links\\Resource Monitor.lnk");
+}
+
+TEST_F(Search, AStartMenuShortcutThatCannotBeCopiedLeavesItsProgramAloneInTheSlot) {
+    const std::string all = os.shellFolder(ShellFolder::CommonStartMenu) + "\\";
+    os.put("C:\\Apps\\aardvark.exe", "MZ");
+    os.put("C:\\Windows\\system32\\services.msc", "console");
+    os.putShortcut(all + "Aardvark.lnk", "C:\\Apps\\aardvark.exe", "--fast");
+    os.putShortcut(all + "Services.lnk", "C:\\Windows\\system32\\services.msc");
+    os.failWrites("C:\\Quarvel\\links\\Aardvark.lnk");
+    os.failWrites("C:\\Quarvel\\links\\Services.lnk");
+    start();
+    ASSERT_TRUE(runSearch());
+    // A console is no program file a slot could start: its slot stays empty.
+    EXPECT_EQ(os.contents(kIpath), Table(Then(kFoundPaths, {{6, "C:\\Apps\\aardvark.exe"}})));
+    EXPECT_EQ(os.contents(kIprog), Table(Then(kFoundNames, {{6, "Aardvark"}})));
 }
 
 TEST(StartMenuLeftOut, SaysWhatALookThatRanOutOfTimeLeftOut) {

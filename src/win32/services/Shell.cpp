@@ -37,6 +37,15 @@ ShellIcon ShellIconOf(const std::string& path, bool& ownIcon) {
     return {static_cast<std::uintptr_t>(list), info.iIcon};
 }
 
+// UTF-8 takes no best-fit flag and no default character.
+std::string Utf8(const std::wstring& text) {
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return {};
+    std::string result(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), bytes, nullptr, nullptr);
+    return result;
+}
+
 }  // namespace
 
 void Win32Shell::shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) {
@@ -160,31 +169,52 @@ std::string Win32Shell::shellFolder(ShellFolder folder) {
 }
 
 std::optional<std::string> Win32Shell::shortcutTarget(const std::string& shortcut) {
+    return readLink(shortcut).target;
+}
+
+ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
+    ShortcutRead read;
     std::wstring wide(MAX_PATH * 4, L'\0');
     int length = MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    if (length <= 0) return std::nullopt;
+    if (length <= 0) return read;
     wide.resize(static_cast<size_t>(length - 1));
     // Loading wants a full path.
     std::wstring full(MAX_PATH * 4, L'\0');
     DWORD got = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (got == 0 || got >= full.size()) return std::nullopt;
+    if (got == 0 || got >= full.size()) return read;
     full.resize(got);
 
     IShellLinkW* rawLink = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&rawLink))))
-        return std::nullopt;
+        return read;
     ComHandle<IShellLinkW> link(rawLink);
     IPersistFile* rawFile = nullptr;
-    if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile)))) return std::nullopt;
+    if (FAILED(link.get()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile)))) return read;
     ComHandle<IPersistFile> file(rawFile);
-    if (FAILED(file.get()->Load(full.c_str(), STGM_READ))) return std::nullopt;
+    if (FAILED(file.get()->Load(full.c_str(), STGM_READ))) return read;
     // No Resolve: it may search the disks or ask the user, and a shortcut
     // whose program has gone is to be refused, not repaired.
     wchar_t target[MAX_PATH * 2] = L"";
     HRESULT result = link.get()->GetPath(target, MAX_PATH * 2, nullptr, 0);
     // S_FALSE: a shell item or a web address, no file.
-    if (result != S_OK || !target[0]) return std::string();
+    if (result != S_OK || !target[0]) {
+        read.target = std::string();
+        return read;
+    }
+    // Long enough for a browser's web-app switches; a longer tail is cut
+    // alike from every copy of the same shortcut.
+    std::wstring arguments(4096, L'\0');
+    if (SUCCEEDED(link.get()->GetArguments(arguments.data(), static_cast<int>(arguments.size())))) {
+        arguments.resize(wcslen(arguments.c_str()));
+        read.arguments = Utf8(arguments);
+    }
+    wchar_t folder[MAX_PATH * 2] = L"";
+    if (SUCCEEDED(link.get()->GetWorkingDirectory(folder, MAX_PATH * 2)) && folder[0]) {
+        wchar_t expanded[MAX_PATH * 2] = L"";
+        DWORD n = ExpandEnvironmentStringsW(folder, expanded, MAX_PATH * 2);
+        read.workingFolder = AnsiPath(n > 0 && n <= MAX_PATH * 2 ? expanded : folder);
+    }
     // The item list names the target as the shell knows it. The path may
     // have been kept in the ANSI code page of whoever made the shortcut,
     // with look-alike letters: "Łąka" read back as "Laka", another folder.
@@ -193,9 +223,13 @@ std::optional<std::string> Win32Shell::shortcutTarget(const std::string& shortcu
         wchar_t listed[MAX_PATH * 2] = L"";
         BOOL named = SHGetPathFromIDListW(items, listed);
         CoTaskMemFree(items);
-        if (named && listed[0]) return AnsiPath(listed);
+        if (named && listed[0]) {
+            read.target = AnsiPath(listed);
+            return read;
+        }
     }
-    return AnsiPath(target);
+    read.target = AnsiPath(target);
+    return read;
 }
 
 }  // namespace quarvel::win32

@@ -38,6 +38,10 @@ public:
     // By the system's own version, not the one it tells programs.
     bool hasWinHelpViewer() override;
 
+    // A shortcut's target, arguments and working folder; any thread with a
+    // COM apartment. targetIsFile is left to the caller.
+    ShortcutRead readLink(const std::string& shortcut);
+
     // Makes the icon of a program file with no icon of its own the system's
     // generic program icon. On the windows' thread only.
     void GenericProgram(ShellIcon& icon);

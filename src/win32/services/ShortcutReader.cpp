@@ -18,8 +18,7 @@ namespace {
 // so the worker may make them while the windows' thread makes others.
 ShortcutRead ReadOne(Win32Shell& shell, Files& files, const std::function<bool(const std::string&)>& check,
                      const std::string& shortcut) {
-    ShortcutRead one;
-    one.target = shell.shortcutTarget(shortcut);
+    ShortcutRead one = shell.readLink(shortcut);
     if (one.target && !one.target->empty() && check(*one.target))
         one.targetIsFile = files.isOrdinaryFile(*one.target);
     return one;
