@@ -317,7 +317,6 @@ protected:
     // The management consoles' program, as the shell finds it by the
     // association of ".msc".
     const std::string consoles = tree + R"(\Windows\Tools\mmc.exe)";
-    const char* const classesKey = R"(Software\Classes)";
 
     std::vector<std::wstring> shortcutsMade, foldersMade;
     std::set<std::wstring> linksBefore;
@@ -343,12 +342,8 @@ protected:
             },
             10s, 200ms))
             << "the story's tree stays behind";
-        HKEY classes = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, classesKey, 0, KEY_ALL_ACCESS, &classes) == ERROR_SUCCESS) {
-            if (!extensionWasThere) RegDeleteTreeA(classes, ".msc");
-            if (!classWasThere) RegDeleteTreeA(classes, "MSCFile");
-            RegCloseKey(classes);
-        }
+        if (!extensionWasThere) RegDeleteTreeA(HKEY_CLASSES_ROOT, ".msc");
+        if (!classWasThere) RegDeleteTreeA(HKEY_CLASSES_ROOT, "MSCFile");
         for (const char* f : {R"(C:\0_hd.txt)", R"(C:\0_hd.bat)"}) DeleteIfThere(f);
         CoUninitialize();
     }
@@ -386,6 +381,27 @@ protected:
         return {Upper(Target(e)), Arguments(e), BareFolder(e)};
     }
 
+    // What a shortcut file starts, as Meaning puts it; empty when the file
+    // cannot be read as a shortcut.
+    static std::string HeldMeaning(const std::string& file) {
+        IShellLinkW* link = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    reinterpret_cast<void**>(&link))))
+            return {};
+        std::string meaning;
+        IPersistFile* persist = nullptr;
+        wchar_t target[MAX_PATH * 2] = L"", arguments[4096] = L"", folder[MAX_PATH * 2] = L"";
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+            SUCCEEDED(persist->Load(Wide(file).c_str(), STGM_READ)) &&
+            SUCCEEDED(link->GetPath(target, MAX_PATH * 2, nullptr, SLGP_RAWPATH)) &&
+            SUCCEEDED(link->GetArguments(arguments, 4096)) &&
+            SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH * 2)))
+            meaning = Upper(LongPath(Narrow(target))) + "|" + Narrow(arguments) + "|" + Upper(LongPath(Narrow(folder)));
+        if (persist) persist->Release();
+        link->Release();
+        return meaning;
+    }
+
     void MakeFolder(const std::wstring& folder) {
         if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
         MakeFolder(FolderOf(folder));
@@ -419,17 +435,15 @@ protected:
             shortcutsMade.push_back(file);
         }
     }
-    // ".msc" opens in the console program, as Windows has it.
+    // ".msc" opens in the console program, as Windows has it. In the
+    // machine's classes: Wine looks for no association among the user's.
     void AssociateConsoles() {
-        HKEY classes = nullptr, key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, classesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &classes,
-                                  nullptr),
-                  ERROR_SUCCESS);
         auto set = [&](const char* sub, const std::string& value, bool& wasThere) {
-            HKEY existing = nullptr;
-            wasThere = RegOpenKeyExA(classes, sub, 0, KEY_READ, &existing) == ERROR_SUCCESS;
-            if (wasThere) RegCloseKey(existing);
-            if (RegCreateKeyExA(classes, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            HKEY key = nullptr;
+            wasThere = RegOpenKeyExA(HKEY_CLASSES_ROOT, sub, 0, KEY_READ, &key) == ERROR_SUCCESS;
+            if (wasThere) RegCloseKey(key);
+            if (RegCreateKeyExA(HKEY_CLASSES_ROOT, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+                ERROR_SUCCESS)
                 return false;
             bool ok = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                      static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
@@ -440,7 +454,6 @@ protected:
         EXPECT_TRUE(set(".msc", "MSCFile", extensionWasThere));
         EXPECT_TRUE(set("MSCFile", "Microsoft Common Console Document", classWasThere));
         EXPECT_TRUE(set(R"(MSCFile\shell\open\command)", '"' + consoles + "\" \"%1\" %*", commandWasThere));
-        RegCloseKey(classes);
     }
 
     // A first run's search to its end; then the tables it stored.
@@ -533,11 +546,20 @@ TEST_F(ShortcutMeaning, EveryProgramWithAFreeSlotIsServedAsItsShortcutServesIt) 
     // The library's matches keep slots 1 onward; the Start menus' come after.
     size_t matched = 0;
     while (matched < paths.size() && !paths[matched].empty() && EndsLikeARecord(paths[matched], tails)) ++matched;
-    // A slot is the story's by its name, or else by the program it holds
-    // when that program has one meaning only.
+    // A slot is the story's by its name, or else by what it starts: by the
+    // shortcut it holds, or by its program when that program has one
+    // meaning only.
     std::map<std::string, std::set<std::string>> meaningsOfTarget;
     for (const Entry& e : kMenu)
         if (e.want == Want::Wanted) meaningsOfTarget[Upper(Target(e))].insert(Meaning(e));
+    auto Misnamed = [&](const std::string& path) -> std::string {
+        if (EndsWithNoCase(path, ".lnk")) {
+            std::string held = HeldMeaning(path);
+            return wanted.count(held) ? held : "";
+        }
+        auto t = meaningsOfTarget.find(Upper(path));
+        return t != meaningsOfTarget.end() && t->second.size() == 1 ? *t->second.begin() : "";
+    };
     struct Slot {
         int n;
         std::string meaning;  // empty for what stays out
@@ -551,10 +573,10 @@ TEST_F(ShortcutMeaning, EveryProgramWithAFreeSlotIsServedAsItsShortcutServesIt) 
             ADD_FAILURE() << "slot " << n << " holds " << names[i] << ", which stays out";
         } else if (meaningOf.count(names[i])) {
             ours.push_back({n, meaningOf[names[i]]});
-        } else if (auto t = meaningsOfTarget.find(Upper(paths[i])); t != meaningsOfTarget.end() && t->second.size() == 1) {
+        } else if (std::string held = Misnamed(paths[i]); !held.empty()) {
             ADD_FAILURE() << "slot " << n << " is named " << names[i] << " in the table instead of "
-                          << TableName(Name(*wanted[*t->second.begin()].front()));
-            ours.push_back({n, *t->second.begin()});
+                          << TableName(Name(*wanted[held].front()));
+            ours.push_back({n, held});
         } else {
             strangers.push_back(names[i] + " (" + paths[i] + ")");
         }
