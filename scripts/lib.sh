@@ -32,6 +32,8 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 halibut)
 WINE_PACKAGES=(wine wine32:i386 xvfb xauth)
+# What reads the package managers' manifests back against their schemas.
+MANIFEST_PACKAGES=(python3 python3-jsonschema python3-yaml)
 
 # Cross-builds quarvel.exe (and, with "all", the Windows test programs).
 build_windows() {

@@ -263,7 +263,7 @@ void Form1::Load() {
     }
 
     std::string installDir = WritePointer(platform.files);
-    RemoveUnfinishedWrites(platform.files, installDir);
+    FinishCutOffWrites(platform.files, installDir);
     RemoveUnfinishedSearch(platform.files, installDir);
 
     Loaded<CoreSettings> core = ReadCoreSettings(platform.files, installDir);

@@ -16,6 +16,11 @@ struct FileRead {
 // The temporary a whole-file write goes through. A write cut off by a crash
 // or a kill leaves it behind, the file itself whole.
 inline std::string UnfinishedWriteName(const std::string& name) { return name + ".new"; }
+// The temporary once it is whole, for a file that is written in place: one
+// with other names, as a package manager keeps a program's state, which a
+// new file moved over the name would cut off. While it is there the file
+// itself may be half written, and finishWrite completes it.
+inline std::string JournalName(const std::string& name) { return name + ".journal"; }
 
 // What a bounded look for files found: full paths in the order found, and
 // whether every folder was looked through before the bound.
@@ -29,9 +34,17 @@ public:
     virtual ~Files() = default;
 
     virtual FileRead readFile(const std::string& name) = 0;
-    // Writes the whole file so that readers see either the old or the new
-    // bytes: through a temporary beside it (UnfinishedWriteName), moved over it.
+    // Writes the whole file so that a crash leaves either the old or the new
+    // bytes: through a temporary beside it (UnfinishedWriteName), moved over
+    // it; where the file has other names (hard links) or is reached through a
+    // link, kept whole as its journal (JournalName) and written in place, so
+    // that every name sees the new bytes.
     virtual bool writeFile(const std::string& name, const std::string& bytes) = 0;
+    // Completes what a write of `name` cut off by a crash or a kill left: a
+    // journal is written into the file and removed, a temporary that never
+    // became one is removed. False when a journal is left that could not be
+    // written.
+    virtual bool finishWrite(const std::string& name) = 0;
     // True for an ordinary file: not a folder, not hidden, not a system file.
     virtual bool isOrdinaryFile(const std::string& name) = 0;
     virtual bool deleteFile(const std::string& name) = 0;

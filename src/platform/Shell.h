@@ -84,6 +84,19 @@ public:
     // Whether the system still has a viewer for Windows help (.hlp) files:
     // Windows before Vista. Later versions only show HTML help (.chm).
     virtual bool hasWinHelpViewer() = 0;
+
+    // A shortcut whose program has gone, repaired by the shell.
+    // Where the shell finds the shortcut's target now (a program moved on
+    // its volume, or found by the shell's own search), as shortcutTarget
+    // gives it; nothing when it finds none. The user is asked nothing, the
+    // shortcut is not changed, and the look takes at most `boundSeconds`
+    // while window messages are handled.
+    virtual std::optional<std::string> resolveShortcut(const std::string& shortcut, double boundSeconds) = 0;
+    // Points a shortcut at another program in its own file, keeping its
+    // arguments, icon and window state, and its working folder unless that
+    // was the old program's own folder, which moves with the program. False
+    // when the shortcut cannot be read or saved.
+    virtual bool repointShortcut(const std::string& shortcut, const std::string& target) = 0;
 };
 
 }  // namespace quarvel

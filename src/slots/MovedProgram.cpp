@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Platform.h"
+#include "slots/ProgramFiles.h"
 #include "store/DataFiles.h"
 #include "store/Library.h"
 
@@ -79,6 +80,20 @@ std::optional<std::string> FindMovedProgram(const Platform& platform, const std:
         platform, oldPath, library.status == ReadStatus::Ok ? &library.value : nullptr, kMovedProgramLookSeconds);
     if (candidates.size() != 1) return std::nullopt;
     return candidates.front();
+}
+
+std::optional<std::string> FindMovedShortcutTarget(const Platform& platform, const std::string& installDir,
+                                                   const std::string& shortcut, const std::string& oldTarget) {
+    std::string old = platform.codePages.upperCase(oldTarget);
+    auto usable = [&](const std::optional<std::string>& found) {
+        return found && IsShortcutProgramName(*found) && !LostLetters(*found) &&
+               platform.codePages.upperCase(*found) != old && platform.files.isOrdinaryFile(*found);
+    };
+    std::optional<std::string> resolved = platform.shell.resolveShortcut(shortcut, kMovedProgramLookSeconds);
+    if (usable(resolved)) return resolved;
+    std::optional<std::string> found = FindMovedProgram(platform, installDir, oldTarget);
+    if (usable(found)) return found;
+    return std::nullopt;
 }
 
 }  // namespace quarvel

@@ -32,4 +32,12 @@ std::vector<std::string> MovedProgramCandidates(const Platform& platform, const 
 std::optional<std::string> FindMovedProgram(const Platform& platform, const std::string& installDir,
                                             const std::string& oldPath);
 
+// Where the program a slot's shortcut led to (`oldTarget`, now gone) may be:
+// first where the shell resolves the shortcut to, then, when that gives
+// nothing, the look above for the old target. Only a program file (or a
+// console) that is there counts, by the rules of a shortcut dropped onto a
+// slot.
+std::optional<std::string> FindMovedShortcutTarget(const Platform& platform, const std::string& installDir,
+                                                   const std::string& shortcut, const std::string& oldTarget);
+
 }  // namespace quarvel

@@ -34,11 +34,32 @@ void SlotClick(Desk& desk, int n) {
 
     const bool shortcut = IsShortcutName(path);
     if (shortcut && !ShortcutLeadsToProgram(platform.files, platform.shell, path)) {
-        // Not looked for elsewhere: a program found by name would take the
-        // shortcut's place and lose its arguments and working folder.
+        // A copy that has gone, or leads to no file, has nothing to look for.
+        std::optional<std::string> target;
+        if (platform.files.isOrdinaryFile(path)) target = platform.shell.shortcutTarget(path);
+        SlotHeld read{path, ReadSlotTable(platform.files, dir, kNamesFile).value[n]};
         voice.PlayError(clips::kProgramGone);
-        platform.dialogs.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
-        return;
+        std::optional<std::string> found;
+        if (target && !target->empty()) found = FindMovedShortcutTarget(platform, dir, path, *target);
+        if (found) {
+            std::string name = read.name.empty() ? ShortcutName(path) : read.name;
+            if (!platform.dialogs.askYesNo(desk.form1, FoundElsewhereQuestion(name, *target, *found), kDeskCaption))
+                found.reset();
+        }
+        if (!found) {
+            platform.dialogs.messageBox(desk.form1, kProgramGoneMessage, kDeskCaption, MessageBoxKind::Ok);
+            return;
+        }
+        // The slot keeps the desk's copy, which now leads to the program
+        // where it is: the shortcut's arguments and working folder stay. A
+        // slot changed while the user was asked is the newer word.
+        std::optional<SlotHeld> now = ReadSlotHeld(platform.files, platform.dialogs, desk.form1, dir, n);
+        if (!now || *now != read) return;
+        if (!platform.shell.repointShortcut(path, *found)) {
+            ReportUnchanged(platform.dialogs, desk.form1, path, "written");
+            return;
+        }
+        desk.form1.DrawSlotIcon(n, path);
     }
     if (!shortcut && !path.empty() && !platform.files.isOrdinaryFile(path)) {
         // What the slot holds before the clip, the look and the question,

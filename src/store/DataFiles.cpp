@@ -157,9 +157,11 @@ void DeletePointer(Files& files) {
     if (files.isOrdinaryFile(kPointerFile)) files.deleteFile(kPointerFile);
 }
 
-void RemoveUnfinishedWrites(Files& files, const std::string& installDir) {
+void FinishCutOffWrites(Files& files, const std::string& installDir) {
+    // One that cannot be finished now is tried again at the next start; its
+    // read meanwhile finds what it finds, as with any damaged file.
     for (const char* file : {kCoreFile, kSettingsFile, kNamesFile, kPathsFile, kLibraryFile})
-        files.deleteFile(UnfinishedWriteName(installDir + file));
+        files.finishWrite(installDir + file);
 }
 
 Loaded<CoreSettings> ReadCoreSettings(Files& files, const std::string& installDir) {

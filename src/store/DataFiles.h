@@ -96,9 +96,9 @@ std::string LocateInstallDir(Files& files);
 // Removes the pointer file when it is there.
 void DeletePointer(Files& files);
 
-// Removes what writes cut off by a crash or a kill left beside the data
-// files and the library; the files themselves are whole.
-void RemoveUnfinishedWrites(Files& files, const std::string& installDir);
+// Completes what writes cut off by a crash or a kill left beside the data
+// files and the library (Files::finishWrite), so that each is whole.
+void FinishCutOffWrites(Files& files, const std::string& installDir);
 
 // Whole-file access to the data files of an install directory. A file that
 // is missing reads as the defaults; Status tells the caller whether writing

@@ -2,7 +2,8 @@
 // shortcuts dropped onto slots as the system hands a drop to a window, and
 // dragged from another program through OLE; two slots changing places in
 // edit mode under the real mouse; a program whose version folder changed,
-// found again and started after Yes.
+// found again and started after Yes, and a dropped shortcut whose program
+// did the same, which then leads there and keeps its arguments.
 
 #include <gtest/gtest.h>
 
@@ -411,6 +412,67 @@ TEST_F(DeskDrops, AProgramWhoseVersionFolderChangedIsFoundAndStartedAfterYes) {
     EXPECT_EQ(Says(10), Both("Zyloph")) << "the slot lost its name";
     EXPECT_EQ(AwaitSlotIcon(10, newPath), "");
     EXPECT_EQ(Stored("settings.dat"), " 10 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 1 \r\n");
+}
+
+// The program a shortcut leads to, as the shell reads it from its file.
+std::string ShortcutLeadsTo(const std::string& shortcut) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return "(no shell link)";
+    std::string target = "(cannot be read)";
+    IPersistFile* file = nullptr;
+    wchar_t path[MAX_PATH] = L"";
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        if (SUCCEEDED(file->Load(Wide(shortcut).c_str(), STGM_READ)) &&
+            SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)))
+            target = Narrow(path);
+        file->Release();
+    }
+    link->Release();
+    return target;
+}
+
+TEST_F(DeskDrops, AShortcutWhoseProgramMovedLeadsThereAfterYesAndStartsWithItsArguments) {
+    const std::string oldPath = R"(C:\Apps\Probe Sums\2.4\probesums.exe)";
+    const std::string newPath = R"(C:\Apps\Probe Sums\2.5\probesums.exe)";
+    const std::string shortcut = dropDir + R"(\Probe Sums.lnk)";
+    const std::string arguments = "--sums \"this year\"";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(oldPath));
+    // "Start in" the program's own folder, as installers make them.
+    ASSERT_TRUE(MakeShortcut(shortcut, oldPath, arguments, FolderOf(oldPath)));
+    made.push_back(shortcut);
+    ASSERT_NO_FATAL_FAILURE(StartWithTables());
+    const std::string copy = KeptCopy("Probe Sums.lnk");
+    {
+        PostedDrop drop(form, SlotInForm(44), {shortcut});
+        ASSERT_TRUE(drop.posted());
+        ExpectSlotTakes(44, copy, "Probe Sums", "iprog.dat");
+    }
+    // The update: a new version folder, the old one gone with the program.
+    ASSERT_TRUE(MakeFolders(FolderOf(newPath)));
+    ASSERT_TRUE(MoveFileA(oldPath.c_str(), newPath.c_str())) << GetLastError();
+    made.push_back(newPath);
+    ASSERT_TRUE(RemoveDirectoryA(FolderOf(oldPath).c_str()));
+
+    ASSERT_TRUE(PostSlotClick(form, 44));
+    HWND box = AwaitMessageBox();
+    ASSERT_NE(box, nullptr) << "no question after the crash and the error clip";
+    EXPECT_EQ(MessageBoxText(box), "Probe Sums was not found at " + oldPath + ". Use " + newPath + " instead?");
+    ASSERT_TRUE(Answer(box, IDYES));
+    std::vector<ProbeStart> starts;
+    ASSERT_TRUE(AwaitFirstStart(starts)) << "nothing started";
+    ASSERT_EQ(starts.size(), 1u);
+    const std::string& line = starts[0].cmdline;
+    EXPECT_TRUE(line.size() > arguments.size() && line.compare(line.size() - arguments.size(), arguments.size(), arguments) == 0)
+        << line;
+    EXPECT_NE(Upper(line).find(Upper(newPath)), std::string::npos) << line;
+    EXPECT_EQ(starts[0].cwd, FolderOf(newPath)) << "the working folder did not follow the program";
+    EndProbes();
+    EXPECT_EQ(Upper(ShortcutLeadsTo(copy)), Upper(newPath));
+    EXPECT_TRUE(TablesAre()) << "ipath.dat: " << Stored("ipath.dat").value_or("");
+    EXPECT_EQ(WaitForVisibleWindow(desk.id(), "#32770", "Quar-vel", 0ms), nullptr) << "the start was reported";
+    RemoveDirectoryA(FolderOf(newPath).c_str());
 }
 
 }  // namespace

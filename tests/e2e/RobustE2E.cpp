@@ -105,16 +105,26 @@ struct KilledWrites {
 // Starts `writer` in `folder` on a table of paths that holds `oldTable`, and
 // kills it `kills` times, each after a delay of up to `longest` from the
 // start of its writing. A temporary found after a kill is counted and
-// removed, so that each one counts once.
+// removed, so that each one counts once. With `otherName`, the table is
+// that file's second name (a hard link), and after each kill the writer
+// finishes what was cut off, as the desk's start does; both names must then
+// hold the same version.
 KilledWrites KillWrites(const std::string& writer, const std::string& folder, const std::string& oldTable,
-                        const std::string& newTable, int kills, unsigned seed, std::chrono::microseconds longest) {
+                        const std::string& newTable, int kills, unsigned seed, std::chrono::microseconds longest,
+                        const std::string& otherName = "") {
     KilledWrites result;
     result.last = oldTable;
     const std::string table = folder + R"(\ipath.dat)", temporary = table + ".new";
     const std::string oldFile = folder + R"(\old.dat)", newFile = folder + R"(\new.dat)";
     CreateDirectoryA(folder.c_str(), nullptr);
-    if (!WriteFileBytes(oldFile, oldTable) || !WriteFileBytes(newFile, newTable) || !WriteFileBytes(table, oldTable) ||
-        !DeleteIfThere(temporary)) {
+    bool laidOut = WriteFileBytes(oldFile, oldTable) && WriteFileBytes(newFile, newTable) && DeleteIfThere(table) &&
+                   DeleteIfThere(temporary) && DeleteIfThere(table + ".journal");
+    if (otherName.empty())
+        laidOut = laidOut && WriteFileBytes(table, oldTable);
+    else
+        laidOut = laidOut && WriteFileBytes(otherName, oldTable) &&
+                  CreateHardLinkA(table.c_str(), otherName.c_str(), nullptr);
+    if (!laidOut) {
         result.trouble = "the folder " + folder + " cannot be laid out";
         return result;
     }
@@ -155,6 +165,18 @@ KilledWrites KillWrites(const std::string& writer, const std::string& folder, co
         }
         ++result.kills;
 
+        if (!otherName.empty()) {
+            if (FileExists(temporary) || FileExists(table + ".journal")) ++result.temporaries;
+            Process finisher = Process::Start(writer, "--finish", folder);
+            if (!finisher.waitForExit(10s)) {
+                result.trouble = "the writer does not finish a killed write";
+                break;
+            }
+            if (ReadFileBytes(table) != ReadFileBytes(otherName)) {
+                result.trouble = "after kill " + std::to_string(round) + " the two names of the table differ";
+                break;
+            }
+        }
         std::optional<std::string> left = ReadFileBytes(table);
         if (left == oldTable || left == newTable) {
             ++(left == oldTable ? result.asOld : result.asNew);
@@ -230,6 +252,64 @@ TEST_F(DeskRobust, AKilledWriteLeavesTheOldTableOrTheNewAndTheNextStartClearsUp)
 
     PostMessageA(form, WM_CLOSE, 0, 0);
     EXPECT_TRUE(desk.waitForExit(5s)) << "the desk does not end";
+}
+
+TEST_F(DeskRobust, AKilledWriteOfATableWithASecondNameLeavesBothNamesTheOldTableOrTheNew) {
+    // As a package manager keeps a portable program's state: the file lives
+    // in a folder of its own, and the program's folder holds a hard link.
+    SlotLines oldPaths, newPaths;
+    for (int n = 1; n <= kSlots; ++n) {
+        oldPaths[n] = R"(C:\windows\notepad.exe)";
+        newPaths[n] = n % 2 ? R"(C:\windows\system32\winemine.exe)" : probe;
+    }
+    const std::string oldTable = TableFile(oldPaths), newTable = TableFile(newPaths);
+    unsigned seed = static_cast<unsigned>(std::stoul(
+        Env("QUARVEL_E2E_SEED", std::to_string(GetTickCount() ^ (GetCurrentProcessId() << 16)))));
+    std::printf("killed linked writes: seed %u\n", seed);
+    std::fflush(stdout);
+    const std::string persist = outDir + R"(\persisted)";
+    CreateDirectoryA(persist.c_str(), nullptr);
+    constexpr int kKills = 100;
+    KilledWrites writes = KillWrites(Env("QUARVEL_E2E_TABLE_WRITER", R"(C:\Tools\tablewriter.exe)"),
+                                     outDir + R"(\killed-linked-writes)", oldTable, newTable, kKills, seed, 20ms,
+                                     persist + R"(\ipath.dat)");
+    std::printf("killed linked writes: %d kills, %d left the old table, %d the new, %d neither; "
+                "a write was under way after %d of them\n",
+                writes.kills, writes.asOld, writes.asNew, writes.neither, writes.temporaries);
+    std::fflush(stdout);
+    ASSERT_EQ(writes.trouble, "");
+    EXPECT_EQ(writes.kills, kKills);
+    EXPECT_EQ(writes.neither, 0) << "the first: " << writes.firstTorn;
+    EXPECT_GT(writes.asOld, 0);
+    EXPECT_GT(writes.asNew, 0);
+}
+
+TEST_F(DeskRobust, TheDesksWritesKeepTheOtherNamesOfItsFiles) {
+    ASSERT_NO_FATAL_FAILURE(LayOut(paths, names));
+    const std::string persist = outDir + R"(\persist-desk)";
+    CreateDirectoryA(persist.c_str(), nullptr);
+    for (const char* f : {"ipath.dat", "iprog.dat"}) {
+        const std::string kept = persist + "\\" + f;
+        ASSERT_TRUE(DeleteIfThere(kept));
+        ASSERT_TRUE(MoveFileA(InInstall(f).c_str(), kept.c_str())) << f;
+        ASSERT_TRUE(CreateHardLinkA(InInstall(f).c_str(), kept.c_str(), nullptr)) << f << ": " << GetLastError();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProcess());
+    ASSERT_NO_FATAL_FAILURE(BringUp());
+    POINT at = SlotCentre(form, 2);
+    ScreenToClient(form, &at);
+    PostedDrop drop(form, at, std::vector<std::string>{probe});
+    ASSERT_TRUE(drop.posted());
+    EXPECT_TRUE(WaitUntil([&] { return CrlfLines(Stored("iprog.dat").value_or("")).size() > 1 &&
+                                       CrlfLines(*Stored("iprog.dat"))[1] == "probe.exe"; }, 10s))
+        << Stored("iprog.dat").value_or("");
+    for (const char* f : {"ipath.dat", "iprog.dat"}) {
+        EXPECT_EQ(ReadFileBytes(persist + "\\" + f), Stored(f)) << f << " lost its other name";
+        EXPECT_FALSE(FileExists(InInstall(f) + ".journal")) << f;
+    }
+    PostMessageA(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(desk.waitForExit(5s)) << "the desk does not end";
+    for (const char* f : {"ipath.dat", "iprog.dat"}) DeleteIfThere(InInstall(f));
 }
 
 TEST_F(DeskRobust, FilesThatCannotBeWrittenAreSaidOnceAndTheDeskGoesOnWithWhatItRead) {

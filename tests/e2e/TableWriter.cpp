@@ -1,6 +1,8 @@
 // Rewrites the slot table of paths in its current directory, over and over,
 // through the desk's own write path, until it is killed:
 //   tablewriter.exe OLD NEW EVENT
+// or, as the desk's start does, finishes what a killed write left:
+//   tablewriter.exe --finish
 // OLD and NEW are two versions of the table, read once; the table is written
 // as NEW, OLD, NEW, ... The named event EVENT is set just before the first
 // write, so that whoever kills the program knows its writing has begun.
@@ -29,10 +31,15 @@ bool ReadVersion(quarvel::Files& files, const char* file, quarvel::SlotTable& ta
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    if (__argc != 4) return 1;
+    if (__argc != 4 && __argc != 2) return 1;
     quarvel::win32::Renderer renderer;
     quarvel::win32::Win32Services services(renderer);
     quarvel::Files& files = services.platform().files;
+    if (__argc == 2) {
+        if (std::string(__argv[1]) != "--finish") return 1;
+        quarvel::FinishCutOffWrites(files, files.currentDirectory() + "\\");
+        return 0;
+    }
 
     quarvel::SlotTable versions[2];
     if (!ReadVersion(files, __argv[1], versions[0]) || !ReadVersion(files, __argv[2], versions[1])) return 2;

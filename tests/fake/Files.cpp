@@ -39,7 +39,34 @@ bool FakeFiles::writeFile(const std::string& name, const std::string& bytes) {
             return false;
         }
     }
-    fs::rename(tmp, p);
+    // As on Windows, a file moved over the name is cut off from the
+    // file's other names; such a file is written in place.
+    std::error_code ec;
+    if (!fs::is_symlink(p, ec) && !(fs::is_regular_file(p, ec) && fs::hard_link_count(p, ec) > 1)) {
+        fs::rename(tmp, p);
+        return true;
+    }
+    fs::rename(tmp, machine_.hostPath(JournalName(full)));
+    if (!(std::ofstream(p, std::ios::binary) << bytes)) return false;
+    fs::remove(machine_.hostPath(JournalName(full)), ec);
+    return true;
+}
+
+bool FakeFiles::finishWrite(const std::string& name) {
+    std::string full = machine_.resolve(name);
+    if (!machine_.dirs_.count(full[0])) return false;
+    std::error_code ec;
+    fs::remove(machine_.hostPath(UnfinishedWriteName(full)), ec);
+    fs::path journal = machine_.hostPath(JournalName(full)), p = machine_.hostPath(full);
+    if (!fs::is_regular_file(journal, ec)) return true;
+    if (!fs::exists(p, ec)) {
+        fs::rename(journal, p, ec);
+        return !ec;
+    }
+    std::ifstream in(journal, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (!(std::ofstream(p, std::ios::binary) << bytes)) return false;
+    fs::remove(journal, ec);
     return true;
 }
 

@@ -17,6 +17,7 @@ public:
     FileRead readFile(const std::string& name) override;
     bool writeFile(const std::string& name, const std::string& bytes) override;
     bool isOrdinaryFile(const std::string& name) override;
+    bool finishWrite(const std::string& name) override;
     bool deleteFile(const std::string& name) override;
     bool makeDirectory(const std::string& name) override;
     std::string programDirectory() override { return machine_.programDir_; }

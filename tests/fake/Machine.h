@@ -147,6 +147,17 @@ public:
         double bound, at;
     };
     std::vector<ShortcutReading> shortcutReadings;
+    // Where the shell resolves a shortcut to now, by the shortcut's full
+    // name; a shortcut not named here resolves to its own target while that
+    // is there, and to nothing once it is gone. The virtual seconds a
+    // resolve takes, and the resolves asked for.
+    std::map<std::string, std::string> shortcutResolves;
+    double shortcutResolveSeconds = 0;
+    struct ShortcutResolve {
+        std::string shortcut;
+        double bound, at;
+    };
+    std::vector<ShortcutResolve> resolves;
     // A Windows from before Vista, which still shows .hlp files.
     bool winHelpViewer = true;
     // What the user picks in the next open-file dialogs, in turn; nullopt cancels.

@@ -83,4 +83,29 @@ ShortcutsRead FakeShell::readShortcuts(const std::vector<std::string>& shortcuts
     return got;
 }
 
+std::optional<std::string> FakeShell::resolveShortcut(const std::string& shortcut, double boundSeconds) {
+    std::string full = machine_.resolve(shortcut);
+    machine_.resolves.push_back({full, boundSeconds, machine_.now_});
+    double done = machine_.now_ + machine_.shortcutResolveSeconds;
+    if (done > machine_.now_ + boundSeconds) {
+        machine_.runUntil(machine_.now_ + boundSeconds);
+        return std::nullopt;
+    }
+    machine_.runUntil(done);
+    std::optional<std::string> target = shortcutTarget(full);
+    if (!target || target->empty()) return std::nullopt;
+    auto found = machine_.shortcutResolves.find(full);
+    if (found != machine_.shortcutResolves.end()) return found->second;
+    if (files_.isOrdinaryFile(*target)) return target;
+    return std::nullopt;
+}
+
+bool FakeShell::repointShortcut(const std::string& shortcut, const std::string& target) {
+    std::optional<std::vector<std::string>> lines = ShortcutLines(files_, FakeMachine::kShortcutMark, shortcut);
+    if (!lines) return false;
+    // Its arguments and working folder are kept, as SetPath keeps them.
+    std::string rest = (*lines)[1].empty() && (*lines)[2].empty() ? "" : "\n" + (*lines)[1] + "\n" + (*lines)[2];
+    return files_.writeFile(shortcut, FakeMachine::kShortcutMark + target + rest);
+}
+
 }  // namespace quarvel::fake

@@ -29,6 +29,10 @@ public:
     ShortcutsRead readShortcuts(const std::vector<std::string>& shortcuts,
                                 std::function<bool(const std::string&)> check, double boundSeconds) override;
     bool hasWinHelpViewer() override { return machine_.winHelpViewer; }
+    // What `shortcutResolves` says, within the bound; a repointed shortcut
+    // leads to its new target.
+    std::optional<std::string> resolveShortcut(const std::string& shortcut, double boundSeconds) override;
+    bool repointShortcut(const std::string& shortcut, const std::string& target) override;
 
 private:
     FakeMachine& machine_;

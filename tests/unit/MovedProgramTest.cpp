@@ -184,5 +184,91 @@ TEST_F(FoundAgain, ARecordOfTheLibraryFindsAProgramMovedToTheOtherProgramFolder)
     EXPECT_EQ(os.started.size(), 1u);
 }
 
+// A slot holding the desk's copy of a shortcut whose program has gone.
+class ShortcutFoundAgain : public FoundAgain {
+protected:
+    static constexpr const char* kCopy = "C:\\Quarvel\\links\\Zyloph.lnk";
+    void SetUp() override {
+        FoundAgain::SetUp();
+        os.putShortcut(kCopy, kOld);
+        os.put(kIpath, Table({{7, "C:\\Tools\\Edit\\edit.exe"}, {33, kCopy}}));
+    }
+};
+
+TEST_F(ShortcutFoundAgain, TheShellsResolveComesFirstThenTheLookByName) {
+    const std::string question = std::string("? Zyloph was not found at ") + kOld + ". Use " + kNew + " instead?";
+    const std::string gone = "This Program no longer exists.";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool yes;
+        std::vector<std::string> said;
+        std::string leadsTo;
+    };
+    const Case cases[] = {
+        {"resolved, Yes", [&] { os.shortcutResolves[kCopy] = kNew; }, true, {question}, kNew},
+        {"resolved, No", [&] { os.shortcutResolves[kCopy] = kNew; }, false, {question, gone}, kOld},
+        {"resolved to no program: the look by name",
+         [&] {
+             os.put("C:\\Docs\\zyloph.txt", "text");
+             os.shortcutResolves[kCopy] = "C:\\Docs\\zyloph.txt";
+         },
+         true, {question}, kNew},
+        {"nothing resolved: the look by name, Yes", [] {}, true, {question}, kNew},
+        {"nothing anywhere", [&] { os.deleteFile(kNew); }, true, {gone}, kOld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.arrange();
+        std::string paths = os.contents(kIpath);
+        os.answers = {c.yes};
+        start();
+        click(33);
+        EXPECT_EQ(os.clipNames().front(), "crash.wav");
+        EXPECT_EQ(said(), c.said);
+        ASSERT_EQ(os.resolves.size(), 1u);
+        EXPECT_EQ(os.resolves[0].shortcut, kCopy);
+        EXPECT_DOUBLE_EQ(os.resolves[0].bound, kMovedProgramLookSeconds);
+        EXPECT_EQ(os.shortcutTarget(kCopy), c.leadsTo);
+        EXPECT_EQ(os.contents(kIpath), paths) << "the slot keeps its copy";
+        if (c.leadsTo == kNew) {
+            ASSERT_EQ(os.started.size(), 1u);
+            EXPECT_TRUE(os.started[0].throughShell);
+            EXPECT_EQ(os.started[0].commandLine, kCopy);
+            EXPECT_EQ(os.clipNames().back(), "s_f06.wav");
+            EXPECT_EQ(state().currentSlot(), 33);
+        } else {
+            EXPECT_TRUE(os.started.empty());
+        }
+        desk.reset();
+        os.resolves.clear();
+        os.shortcutResolves.clear();
+        os.sounds.clear();
+        os.messages.clear();
+        os.started.clear();
+        os.put(kNew, "MZ");
+    }
+}
+
+TEST_F(ShortcutFoundAgain, ACopyThatHasGoneIsNotResolvedAndOneThatCannotBeSavedStartsNothing) {
+    os.deleteFile(kCopy);
+    start();
+    click(33);
+    EXPECT_EQ(said(), std::vector<std::string>{"This Program no longer exists."});
+    EXPECT_TRUE(os.resolves.empty());
+
+    os.messages.clear();
+    os.putShortcut(kCopy, kOld);
+    os.failWrites(kCopy);
+    os.answers = {true};
+    click(33);
+    ASSERT_EQ(os.messages.size(), 2u);
+    EXPECT_TRUE(os.messages[0].question);
+    EXPECT_EQ(os.messages[1].text, std::string(kCopy) + " cannot be written; the slot was not changed.");
+    EXPECT_EQ(os.shortcutTarget(kCopy), kOld);
+    EXPECT_TRUE(os.started.empty());
+}
+
 }  // namespace
 }  // namespace quarvel

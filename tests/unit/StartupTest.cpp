@@ -240,6 +240,20 @@ TEST_F(Startup, AFolderTheSystemCannotNameIsSaidAndNothingIsWritten) {
     EXPECT_EQ(os.trayAdds, 0);
 }
 
+TEST_F(Startup, AWriteCutOffWhileWritingAFileInPlaceIsFinishedBeforeTheTablesAreRead) {
+    const std::string table = Table({{1, "C:\\Apps\\one.exe"}, {2, "C:\\Apps\\two.exe"}});
+    os.put("C:\\Apps\\one.exe", "MZ");
+    os.put("C:\\Apps\\two.exe", "MZ");
+    os.put("C:\\Quarvel\\ipath.dat", table.substr(0, table.size() / 2));  // torn where the kill came
+    os.put("C:\\Quarvel\\ipath.dat.journal", table);
+    os.put("C:\\Quarvel\\iprog.dat.new", "never whole");
+    start();
+    EXPECT_EQ(os.contents("C:\\Quarvel\\ipath.dat"), table);
+    EXPECT_FALSE(os.exists("C:\\Quarvel\\ipath.dat.journal"));
+    EXPECT_FALSE(os.exists("C:\\Quarvel\\iprog.dat.new"));
+    EXPECT_EQ(picture(2), ui::Picture::shellIcon(os.shellIcon("C:\\Apps\\two.exe"))) << "the slot the torn half lost";
+}
+
 TEST_F(Startup, WhatAnUnfinishedSearchLeftIsRemovedOnlyWhereTheDeskWritesIt) {
     os.addDrive('D');
     const char* ours[] = {"C:\\0_hd.bat", "C:\\0_hd.txt", "C:\\Quarvel\\0_hd.bat", "C:\\Quarvel\\0_hd.txt"};

@@ -40,9 +40,10 @@ std::string FullPathOf(const std::string& name) {
 // again for about a second. Access denied is waited out only for a target
 // that may be written: the unfinished file beside it was made, so the folder
 // is open to the user, and a read-only target fails at once.
+constexpr int kTries = 40;
+constexpr DWORD kStepMs = 25;
+
 bool MoveOver(const std::string& temporary, const std::string& target) {
-    constexpr int kTries = 40;
-    constexpr DWORD kStepMs = 25;
     for (int attempt = 1;; ++attempt) {
         if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
@@ -57,6 +58,39 @@ bool MoveOver(const std::string& temporary, const std::string& target) {
             SetLastError(error);
             return false;
         }
+        Sleep(kStepMs);
+    }
+}
+
+// Whether a new file moved over the name would cut the file off from its
+// other names: hard links, as a package manager keeps a program's state in
+// a folder of its own and links it into each version's, or a symbolic link.
+bool HasOtherNames(const std::string& full) {
+    DWORD attributes = GetFileAttributesA(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    FileHandle file(CreateFileA(full.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    return file && GetFileInformationByHandle(file.get(), &info) && info.nNumberOfLinks > 1;
+}
+
+enum class InPlace { Written, NotOpened, Torn };
+
+// The bytes written into the file itself, which every name of it then
+// shows. Held open by another program, it is tried again as MoveOver does.
+InPlace WriteInPlace(const std::string& full, const std::string& bytes) {
+    for (int attempt = 1;; ++attempt) {
+        FileHandle file(CreateFileA(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+        if (file)
+            return WriteAll(file.get(), bytes) && SetEndOfFile(file.get()) && FlushFileBuffers(file.get())
+                       ? InPlace::Written
+                       : InPlace::Torn;
+        DWORD error = GetLastError();
+        bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (!held || attempt == kTries) return InPlace::NotOpened;
         Sleep(kStepMs);
     }
 }
@@ -103,10 +137,43 @@ bool Win32Files::writeFile(const std::string& name, const std::string& bytes) {
             return false;
         }
     }
-    if (!MoveOver(temporary, full)) {
+    if (!HasOtherNames(full)) {
+        if (MoveOver(temporary, full)) return true;
         DeleteFileA(temporary.c_str());
         return false;
     }
+    // Named a journal only once it is whole: from then on a crash in the
+    // middle of the write below is finished at the next start.
+    std::string journal = JournalName(full);
+    if (!MoveFileExA(temporary.c_str(), journal.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    switch (WriteInPlace(full, bytes)) {
+        case InPlace::Written:
+            DeleteFileA(journal.c_str());
+            return true;
+        case InPlace::NotOpened:
+            DeleteFileA(journal.c_str());
+            return false;
+        case InPlace::Torn:
+            break;
+    }
+    return false;
+}
+
+bool Win32Files::finishWrite(const std::string& name) {
+    std::string full = FullPathOf(name);
+    if (full.empty()) return false;
+    DeleteFileA(UnfinishedWriteName(full).c_str());
+    std::string journal = JournalName(full);
+    FileRead kept = readFile(journal);
+    if (kept.status == FileRead::Missing) return true;
+    if (kept.status != FileRead::Ok) return false;
+    // With its names gone the journal's bytes are the file.
+    if (GetFileAttributesA(full.c_str()) == INVALID_FILE_ATTRIBUTES) return MoveOver(journal, full);
+    if (WriteInPlace(full, kept.bytes) != InPlace::Written) return false;
+    DeleteFileA(journal.c_str());
     return true;
 }
 

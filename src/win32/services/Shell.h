@@ -37,6 +37,10 @@ public:
                                 std::function<bool(const std::string&)> check, double boundSeconds) override;
     // By the system's own version, not the one it tells programs.
     bool hasWinHelpViewer() override;
+    // The shell's Resolve on a worker with its own COM apartment, and the
+    // copy saved where it lies (ShortcutResolve.cpp).
+    std::optional<std::string> resolveShortcut(const std::string& shortcut, double boundSeconds) override;
+    bool repointShortcut(const std::string& shortcut, const std::string& target) override;
 
     // A shortcut's target, arguments and working folder; any thread with a
     // COM apartment. targetIsFile is left to the caller.
