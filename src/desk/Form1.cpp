@@ -5,6 +5,7 @@
 #include "desk/Shutdown.h"
 #include "desk/Tray.h"
 #include "search/Form4.h"
+#include "slots/SlotNames.h"
 #include "voice/Voice.h"
 
 namespace quarvel {
@@ -308,7 +309,8 @@ void Form1::Load() {
 
     Loaded<SlotTable> names = ReadSlotTable(platform.files, installDir, kNamesFile);
     for (int n = 1; n <= kSlotCount; ++n)
-        slot(n).setTooltip(names.value[n].empty() ? kEmptyTooltip : names.value[n]);
+        slot(n).setTooltip(names.value[n].empty() ? kEmptyTooltip : names.value[n],
+                           SlotFullName(platform.files, platform.codePages, paths.value[n], names.value[n]));
     for (auto [readable, file] : {std::pair{paths.writable(), kPathsFile}, {names.writable(), kNamesFile}})
         if (!readable) desk_.sayOnce(*this, CannotReadMessage(installDir + file));
 

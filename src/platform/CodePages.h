@@ -20,6 +20,10 @@ public:
     // Nothing when a character of the text has no counterpart in the OEM code page.
     virtual std::optional<std::string> ansiToOem(const std::string& text) = 0;
     virtual std::string upperCase(const std::string& text) = 0;
+    // A UTF-8 text in the ANSI code page, "?" for each letter it has not:
+    // never a best-fit look-alike, so that "Łąka" is "??ka" and not "Laka",
+    // which may be another program's name.
+    virtual std::string utf8ToAnsi(const std::string& text) = 0;
     // The first byte of a two-byte character of the ANSI code page.
     virtual bool isLeadByte(char byte) = 0;
 

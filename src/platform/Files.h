@@ -3,6 +3,7 @@
 // rooted on the current drive ("\_ap.dat") or relative to the current
 // directory; the system resolves them as Windows does.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,19 @@ inline std::string JournalName(const std::string& name) { return name + ".journa
 // whether every folder was looked through before the bound.
 struct FileLook {
     std::vector<std::string> found;
+    // Each found file's own name in full, in UTF-8, without its folder: the
+    // path in `found` goes by the short name where the ANSI code page cannot
+    // hold the file's name, and this is the name the user gave it.
+    std::vector<std::string> fullNames;
     bool complete = true;
+};
+
+// A file of a folder sought by its full name (UTF-8): Missing when no file
+// has it; Ok with the ANSI path that opens it; Failed when one is there that
+// cannot be reached by such a path, or the folder could not be looked at.
+struct NamedFile {
+    FileRead::Status status = FileRead::Missing;
+    std::string path;
 };
 
 class Files {
@@ -77,6 +90,23 @@ public:
     // handled, and returns what it found by then.
     virtual FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
                                   double boundSeconds) = 0;
+
+    // --- names beyond the ANSI code page, in UTF-8 ---
+    // The own name of the file a path names, in full ("微信.lnk" for
+    // "C:\x\D0E6~1.LNK"), without its folder; empty when there is no such file.
+    virtual std::string fullFileName(const std::string& path) = 0;
+    // The file of a folder by its full name, as writeNewFile would have
+    // made it: a name the code page cannot hold, on a volume that keeps no
+    // short names, is sought by the name writeNewFile gives it there.
+    virtual NamedFile findByFullName(const std::string& folder, const std::string& fullName) = 0;
+    // Writes a new file under its full name in a folder, never over one that
+    // is there, and gives the ANSI path that opens it: its short path where
+    // the code page cannot hold the name. A volume that keeps no short names
+    // gets the file under what the code page holds of the name, "_" for each
+    // lost letter: a name that opens it, though not the user's, is better
+    // than a file the desk cannot reach. Nothing when it cannot be written.
+    virtual std::optional<std::string> writeNewFile(const std::string& folder, const std::string& fullName,
+                                                    const std::string& bytes) = 0;
 };
 
 }  // namespace quarvel

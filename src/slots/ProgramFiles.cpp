@@ -64,16 +64,36 @@ std::variant<SlotProgram, NotAProgram> ProgramFor(Files& files, Shell& shell, co
     return SlotProgram{*target, ShortcutName(file)};
 }
 
-KeptShortcut KeepShortcut(Files& files, const std::string& installDir, const std::string& shortcut) {
+KeptShortcut KeepShortcut(Files& files, const std::string& installDir, const std::string& shortcut,
+                          const std::optional<std::string>& fullName) {
     FileRead original = files.readFile(shortcut);
     if (original.status != FileRead::Ok) return {std::nullopt, shortcut, "read"};
     std::string folder = installDir + kLinksFolder;
     if (!files.makeDirectory(folder)) return {std::nullopt, folder, "written"};
-    std::string name = ShortcutName(shortcut);
+    // A full name that gives no name (the file was not there to ask) is none.
+    bool inFull = fullName && !ShortcutName(*fullName).empty();
+    std::string name = inFull ? ShortcutName(*fullName) : ShortcutName(shortcut);
     for (int n = 1;; ++n) {
-        std::string copy = folder + "\\" + name + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".lnk";
-        // Missing alone means free: one that cannot be read is still somebody's.
-        if (files.readFile(copy).status != FileRead::Missing) continue;
+        std::string file = name + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".lnk";
+        // Missing alone means free: one that cannot be read is still
+        // somebody's. The same shortcut under its own name is this one's
+        // copy from an earlier search or drop, and serves again.
+        if (inFull) {
+            NamedFile there = files.findByFullName(folder, file);
+            if (there.status == FileRead::Ok) {
+                FileRead held = files.readFile(there.path);
+                if (held.status == FileRead::Ok && held.bytes == original.bytes) return {there.path, "", ""};
+            }
+            if (there.status != FileRead::Missing) continue;
+            // The full name is not for a message in the code page: the folder it failed in is.
+            std::optional<std::string> copy = files.writeNewFile(folder, file, original.bytes);
+            if (!copy) return {std::nullopt, folder, "written"};
+            return {*copy, "", ""};
+        }
+        std::string copy = folder + "\\" + file;
+        FileRead there = files.readFile(copy);
+        if (there.status == FileRead::Ok && there.bytes == original.bytes) return {copy, "", ""};
+        if (there.status != FileRead::Missing) continue;
         if (!files.writeFile(copy, original.bytes)) return {std::nullopt, copy, "written"};
         return {copy, "", ""};
     }

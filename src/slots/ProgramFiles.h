@@ -62,7 +62,14 @@ struct KeptShortcut {
 // Copies a shortcut byte for byte into the links folder of the install
 // directory (which ends in a backslash), under its own name, "Name (2).lnk"
 // and on where that is taken: a copy already there may be another slot's.
-KeptShortcut KeepShortcut(Files& files, const std::string& installDir, const std::string& shortcut);
+// A copy there that is the same shortcut byte for byte, under its name or a
+// numbered one, is taken instead of making another: a second search or drop
+// of a shortcut then piles up no copies. With its full name (UTF-8, as the
+// Start menu gives it), the copy is named by that in full, letters beyond
+// the code page and all, and reached by its short path; without, by the
+// name of the path it is read from.
+KeptShortcut KeepShortcut(Files& files, const std::string& installDir, const std::string& shortcut,
+                          const std::optional<std::string>& fullName = std::nullopt);
 
 // Whether a slot's shortcut still leads to a program that is there: the
 // copy itself, and the file it names.

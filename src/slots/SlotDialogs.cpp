@@ -3,6 +3,7 @@
 #include "store/DataFiles.h"
 #include "app/Desk.h"
 #include "slots/ProgramFiles.h"
+#include "slots/SlotNames.h"
 #include "slots/SlotStore.h"
 #include "voice/Voice.h"
 
@@ -168,7 +169,8 @@ void Form2::CloseClick() {
             if (StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, dir, kNamesFile, slot_, name,
                               held) == StoreOutcome::Stored) {
                 if (!name.empty()) PlayFor(desk_, dir, clips::kIconAdded);
-                desk_.form1.slot(slot_).setTooltip(name);
+                desk_.form1.slot(slot_).setTooltip(
+                    name, SlotFullName(desk_.platform.files, desk_.platform.codePages, held->path, name));
             }
         }
     }
@@ -256,7 +258,8 @@ void Form3::CloseClick() {
             }
             if (StoreSlotLine(desk_.platform.files, desk_.platform.dialogs, *this, dir, kNamesFile, slot_, Text3.text(),
                               std::nullopt) == StoreOutcome::Stored)
-                desk_.form1.slot(slot_).setTooltip(Text3.text());
+                desk_.form1.slot(slot_).setTooltip(
+                    Text3.text(), SlotFullName(desk_.platform.files, desk_.platform.codePages, path, Text3.text()));
         }
     } else {
         LeaveEditMode(*cur);

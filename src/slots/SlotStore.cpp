@@ -1,6 +1,7 @@
 #include "slots/SlotStore.h"
 
 #include "app/Desk.h"
+#include "slots/SlotNames.h"
 #include "store/DataFiles.h"
 #include "voice/Voice.h"
 
@@ -117,7 +118,8 @@ StoreOutcome StoreSlots(Desk& desk, const ui::Form& owner, const std::vector<Slo
             desk.form1.DrawSlotIcon(c.slot, c.path);
         // As the desk shows it at start-up; the tooltip is the slot's name
         // for a screen reader too.
-        box.setTooltip(name.empty() ? kEmptyTooltip : name);
+        box.setTooltip(name.empty() ? kEmptyTooltip : name,
+                       SlotFullName(platform.files, platform.codePages, c.path, name));
         desk.form2.SlotChanged(c.slot, c.path, name);
         desk.form3.SlotChanged(c.slot, c.path, name);
     }

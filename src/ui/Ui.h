@@ -88,7 +88,16 @@ public:
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c) { set(caption_, std::move(c), Prop::Caption); }
     const std::string& tooltip() const { return tooltip_; }
-    void setTooltip(std::string t) { set(tooltip_, std::move(t), Prop::Tooltip); }
+    void setTooltip(std::string t) { setTooltip(std::move(t), {}); }
+    // A tooltip that the ANSI code page cannot hold whole: `full`, in UTF-8,
+    // is what the tooltip shows and a screen reader reads, and `t` what the
+    // code page holds of it. Every other text stays ANSI.
+    void setTooltip(std::string t, std::string full) {
+        fullTooltip_ = std::move(full);
+        set(tooltip_, std::move(t), Prop::Tooltip);
+    }
+    // Empty unless the tooltip was given in full.
+    const std::string& fullTooltip() const { return fullTooltip_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool e) { set(enabled_, e, Prop::Enabled); }
     bool visible() const { return visible_; }
@@ -153,7 +162,7 @@ private:
     int number_ = 0;
     Rect place_;
     std::string caption_;
-    std::string tooltip_;
+    std::string tooltip_, fullTooltip_;
     bool enabled_ = true;
     bool visible_ = true;
     Picture picture_;

@@ -44,14 +44,26 @@ inline std::optional<std::wstring> Widened(const std::string& text, UINT codePag
 // UTF-16 in the ANSI code page with "?" for every character it has not. No
 // file name holds a "?", so such a name can never open another file, and
 // the rules refuse it by that mark.
-inline std::string MarkedAnsi(const std::wstring& text) {
+// A file name made from such a text takes `mark` "_", which names can hold.
+inline std::string MarkedAnsi(const std::wstring& text, const char* mark = "?") {
     if (text.empty()) return {};
     int length = static_cast<int>(text.size());
-    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, "?", nullptr);
-    if (bytes <= 0) return std::string(text.size(), '?');
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, mark, nullptr);
+    if (bytes <= 0) return std::string(text.size(), *mark);
     std::string marked(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, marked.data(), bytes, "?", nullptr);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, marked.data(), bytes, mark, nullptr);
     return marked;
+}
+
+// UTF-16 in UTF-8, for the names the desk keeps in full.
+inline std::string Utf8Of(const std::wstring& text) {
+    if (text.empty()) return {};
+    int length = static_cast<int>(text.size());
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return {};
+    std::string utf8(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
 }
 
 // A path in the ANSI code page, whole: as it is, or by its short name where

@@ -128,7 +128,26 @@ protected:
     struct Searched {
         std::string total, leftOut;
         std::vector<std::string> paths, names;
+        // The slot (1 on) named `name` in the table that holds the desk's
+        // copy of a shortcut named `fullName`, reached by whatever path the
+        // code page allows; -1 when there is none.
+        int slotOf(const std::string& name, const std::wstring& fullName) const {
+            const std::wstring end = WideUpper(L"\\links\\" + fullName + L".lnk");
+            for (size_t i = 0; i < paths.size(); ++i) {
+                std::wstring file = LongUpper(Wide(paths[i]));
+                if (names[i] == name && paths[i].find('?') == std::string::npos && file.size() > end.size() &&
+                    file.compare(file.size() - end.size(), end.size(), end) == 0)
+                    return static_cast<int>(i + 1);
+            }
+            return -1;
+        }
     };
+    // The user's own Start menu programs folder.
+    static std::wstring UserStartMenu() {
+        wchar_t path[MAX_PATH] = L"";
+        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+        return path;
+    }
     void Search(Searched& searched) {
         HWND search = nullptr;
         ASSERT_EQ(StartFirstRun(*this, desk, form, search), "");
@@ -234,37 +253,59 @@ TEST_F(CodePages, ASearchTakesAListedPathBeyondTheCodePageByItsShortNameNeverAsA
 }
 
 TEST_F(CodePages, TheStartMenuIsWalkedThroughNamesBeyondTheCodePage) {
-    const std::string user = [] {
-        wchar_t path[MAX_PATH] = L"";
-        return SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path))
-                   ? Narrow(path)
-                   : std::string();
-    }();
+    const std::wstring user = UserStartMenu();
     ASSERT_FALSE(user.empty());
     const std::wstring editor = onC + L"\\editor.exe", utility = onC + L"\\utility.exe";
     ASSERT_NO_FATAL_FAILURE(PlaceProbe(editor));
     ASSERT_NO_FATAL_FAILURE(PlaceProbe(utility));
-    const std::wstring editorLink = Wide(user) + L"\\" + kEditor + L".lnk";
-    const std::wstring folder = Wide(user) + L"\\" + kUtilities;
-    ASSERT_NO_FATAL_FAILURE(Shortcut(editorLink, editor));
+    const std::wstring folder = user + L"\\" + kUtilities;
+    ASSERT_NO_FATAL_FAILURE(Shortcut(user + L"\\" + kEditor + L".lnk", editor));
     ASSERT_NO_FATAL_FAILURE(Shortcut(folder + L"\\Utility Probe.lnk", utility));
     shortcuts.push_back(folder);  // removed after the shortcut in it
-    std::string editorName = ShortNameOf(editorLink);
-    ASSERT_GT(editorName.size(), 4u) << "the shortcut has no short name";
-    editorName.resize(editorName.size() - 4);
 
     Searched searched;
     ASSERT_NO_FATAL_FAILURE(Search(searched));
-    // Each slot holds the desk's copy of its shortcut, named as the slot is.
-    auto slotOf = [&](const std::string& name) {
-        for (size_t i = 0; i < searched.paths.size(); ++i)
-            if (searched.names[i] == name && searched.paths[i] == InInstall("links\\" + name + ".lnk"))
-                return static_cast<int>(i);
-        return -1;
+    EXPECT_GE(searched.slotOf("????????", kEditor), 0)
+        << "the shortcut named beyond the code page was not read, or not by what the code page holds of its name";
+    EXPECT_GE(searched.slotOf("Utility Probe", L"Utility Probe"), 0)
+        << "the folder named beyond the code page was not entered";
+}
+
+TEST_F(CodePages, AStartMenuNameBeyondTheCodePageIsStoredWithoutLookAlikesAndShownInFull) {
+    const std::wstring user = UserStartMenu();
+    ASSERT_FALSE(user.empty());
+    struct Named {
+        std::wstring fullName, program;
+        const char* stored;  // in code page 1252, which holds the "1" and the space only
+        int slot = -1;
     };
-    EXPECT_GE(slotOf(editorName), 0) << "the shortcut named beyond the code page was not read, or not by what the "
-                                        "code page can hold of its name";
-    EXPECT_GE(slotOf("Utility Probe"), 0) << "the folder named beyond the code page was not entered";
+    Named named[] = {
+        {L"\u5fae\u4fe1", onC + L"\\chat.exe", "??"},  // "微信"
+        {L"1\u0421 \u041f\u0440\u0435\u0434\u043f\u0440\u0438\u044f\u0442\u0438\u0435", onC + L"\\ledger.exe",
+         "1? ???????????"},  // "1С Предприятие"
+    };
+    for (const Named& n : named) {
+        ASSERT_NO_FATAL_FAILURE(PlaceProbe(n.program));
+        ASSERT_NO_FATAL_FAILURE(Shortcut(user + L"\\" + n.fullName + L".lnk", n.program));
+    }
+    Searched searched;
+    ASSERT_NO_FATAL_FAILURE(Search(searched));
+    for (Named& n : named) {
+        n.slot = searched.slotOf(n.stored, n.fullName);
+        EXPECT_GE(n.slot, 1) << n.stored << ": no slot holds its copy under this name";
+    }
+
+    // Started again on what the search left, copies and all: the tooltip
+    // and the screen reader give each slot its shortcut's name in full.
+    ASSERT_NO_FATAL_FAILURE(StartShown());
+    for (const Named& n : named) {
+        if (n.slot < 1) continue;
+        SCOPED_TRACE(n.stored);
+        const std::string full = Utf8(n.fullName.c_str());
+        EXPECT_EQ(SlotTooltipInFull(form, n.slot), full);
+        EXPECT_EQ(SlotNameInFull(form, n.slot), full);
+        EXPECT_EQ(SlotTooltip(form, n.slot), n.stored) << "as an ANSI reader of the tooltip gets it";
+    }
 }
 
 TEST_F(CodePages, AProgramMovedIntoAFolderBeyondTheCodePageIsFoundByItsShortName) {

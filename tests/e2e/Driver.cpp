@@ -412,7 +412,7 @@ namespace {
 
 // The text of the tool (`window`, `id`) of a tooltip owned by `form`'s
 // top-level window; see TooltipText.
-std::optional<std::string> ToolText(HWND form, HWND window, UINT_PTR id, UINT flags) {
+std::optional<std::string> ToolText(HWND form, HWND window, UINT_PTR id, UINT flags, bool inFull = false) {
     // A pop-up is owned by a top-level window, so the tooltip of a child
     // window's tools is owned by the child's top-level window.
     TooltipSearch search{GetAncestor(form, GA_ROOT), 0, {}};
@@ -459,6 +459,16 @@ std::optional<std::string> ToolText(HWND form, HWND window, UINT_PTR id, UINT fl
     info.lpszText = remoteText;
     const char empty = '\0';
     if (!WriteProcessMemory(process.get(), remoteText, &empty, 1, nullptr)) return std::nullopt;
+    if (inFull) {
+        // In UTF-16, as the tooltip keeps it, handed on in UTF-8.
+        const wchar_t none = L'\0';
+        if (!WriteProcessMemory(process.get(), remoteText, &none, sizeof none, nullptr)) return std::nullopt;
+        ask(tooltip, TTM_GETTEXTW, kTextSize / sizeof(wchar_t));
+        std::wstring wide(kTextSize / sizeof(wchar_t), L'\0');
+        if (!ReadProcessMemory(process.get(), remoteText, wide.data(), kTextSize, nullptr)) return std::nullopt;
+        wide.resize(std::min(wide.find(L'\0'), wide.size()));
+        return Utf8(wide.c_str());
+    }
     ask(tooltip, TTM_GETTEXTA, kTextSize);  // its result says nothing
 
     std::string text(kTextSize, '\0');
@@ -556,6 +566,30 @@ int FocusedSlot(HWND form) {
 
 std::optional<std::string> SlotTooltip(HWND form, int n) {
     return ToolText(form, SlotGroup(form), static_cast<UINT_PTR>(n), 0);
+}
+
+// --- names beyond the ANSI code page ---
+
+std::string Utf8(const wchar_t* text) {
+    int n = text ? WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr) : 0;
+    if (n <= 1) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::optional<std::string> SlotTooltipInFull(HWND form, int n) {
+    return ToolText(form, SlotGroup(form), static_cast<UINT_PTR>(n), 0, true);
+}
+
+std::optional<std::string> SlotNameInFull(HWND form, int n) {
+    SlotsObject slots(form);
+    BSTR name = nullptr;
+    if (!slots || slots->get_accName(ChildVariant(n), &name) != S_OK || !name) return std::nullopt;
+    std::string text = Utf8(name);
+    SysFreeString(name);
+    return text;
 }
 
 std::optional<ConsoleRun> RunConsole(const std::string& commandLine, Millis timeout) {

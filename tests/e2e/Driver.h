@@ -143,6 +143,10 @@ std::optional<std::string> SlotName(HWND form, int n);
 int FocusedSlot(HWND form);
 // The text of slot n's tooltip.
 std::optional<std::string> SlotTooltip(HWND form, int n);
+// The same two in full, in UTF-8, letters beyond the ANSI code page and all.
+std::optional<std::string> SlotTooltipInFull(HWND form, int n);
+std::optional<std::string> SlotNameInFull(HWND form, int n);
+std::string Utf8(const wchar_t* text);
 // Key presses, down and up, into the thread of `window`: what a menu that is
 // open there reads.
 bool PostKeys(HWND window, std::initializer_list<WORD> keys);

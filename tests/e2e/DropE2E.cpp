@@ -163,7 +163,8 @@ TEST_F(DeskDrops, AFileAndAShortcutDroppedFillTheirSlotsAndWhatIsNoProgramChange
             EXPECT_NE(Child(box, IDNO), nullptr);
             ASSERT_TRUE(Answer(box, yes ? IDYES : IDNO));
             if (yes) {
-                paths[5] = KeptCopy("Probe Tool (2).lnk");
+                // The same shortcut again: the copy slot 21 holds serves.
+                paths[5] = KeptCopy("Probe Tool.lnk");
                 names[5] = "Probe Tool";
             }
             EXPECT_TRUE(WaitUntil([&] { return TablesAre(); }, 5s)) << (yes ? "Yes" : "No");

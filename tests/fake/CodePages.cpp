@@ -57,7 +57,64 @@ char UnicodeToAnsi(char16_t u) {
     return '?';
 }
 
+// The UTF-16 units of a UTF-8 text; a byte that is no UTF-8 gives U+FFFD,
+// as MultiByteToWideChar without MB_ERR_INVALID_CHARS does.
+std::u16string Utf16Of(const std::string& text) {
+    std::u16string units;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool whole = length != 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) whole = false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (!whole) {
+            units += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        i += length;
+        if (code >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(code);
+        }
+    }
+    return units;
+}
+
 }  // namespace
+
+std::string FakeCodePages::Utf8ToAnsi(const std::string& text, char mark) {
+    std::string out;
+    for (char16_t u : Utf16Of(text)) {
+        char c = UnicodeToAnsi(u);
+        out += c == '?' && u != u'?' ? mark : c;
+    }
+    return out;
+}
+
+std::string FakeCodePages::AnsiToUtf8(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        char16_t u = AnsiToUnicode(static_cast<unsigned char>(c));
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | u >> 12);
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
 
 std::string FakeCodePages::OemToAnsi(const std::string& text) { return Translate(text, kOemToAnsi); }
 

@@ -17,6 +17,7 @@ public:
     std::string listToAnsi(const std::string& list) override;
     std::optional<std::string> ansiToOem(const std::string& text) override;
     std::string upperCase(const std::string& text) override;
+    std::string utf8ToAnsi(const std::string& text) override { return Utf8ToAnsi(text); }
     bool isLeadByte(char byte) override { return machine_.leadBytes.count(static_cast<unsigned char>(byte)) != 0; }
     // Code page 1252 compared as the system's sorting does: upper case, and
     // each accented letter as its base letter (Ø, Æ and ß are letters of
@@ -26,6 +27,11 @@ public:
     static std::string OemToAnsi(const std::string& text);
     static std::string AnsiToUtf16(const std::string& text);
     static std::string AnsiToOem(const std::string& text);
+    // UTF-8 in code page 1252, `mark` for each UTF-16 unit it has not, as
+    // WideCharToMultiByte without best fit marks them (a letter beyond the
+    // first plane, two units, takes two marks); and code page 1252 in UTF-8.
+    static std::string Utf8ToAnsi(const std::string& text, char mark = '?');
+    static std::string AnsiToUtf8(const std::string& text);
 
 private:
     FakeMachine& machine_;

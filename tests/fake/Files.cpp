@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -81,6 +82,7 @@ bool FakeFiles::deleteFile(const std::string& name) {
     std::string full = machine_.resolve(name);
     if (!machine_.dirs_.count(full[0])) return false;
     std::error_code ec;
+    machine_.fullNames_.erase(full);
     return fs::remove(machine_.hostPath(full), ec);
 }
 
@@ -142,13 +144,72 @@ FileLook FakeFiles::lookForFiles(const std::vector<std::string>& folders, const 
             std::string base = folder.back() == '\\' ? folder : folder + "\\";
             for (const auto& [entry, isDir] : entries) {
                 std::string full = base + entry;
-                if (!isDir && !machine_.hidden_.count(full) && matches(entry)) look.found.push_back(full);
+                if (!isDir && !machine_.hidden_.count(full) && matches(entry)) {
+                    look.found.push_back(full);
+                    look.fullNames.push_back(machine_.fullNameOf(full));
+                }
                 if (isDir && !machine_.folderLinks.count(full)) below.push_back(full);
             }
         }
         level = std::move(below);
     }
     return look;
+}
+
+std::string FakeFiles::fullFileName(const std::string& path) {
+    std::string full = machine_.resolve(path);
+    if (!machine_.dirs_.count(full[0]) || !fs::exists(machine_.hostPath(full))) return {};
+    return machine_.fullNameOf(full);
+}
+
+namespace {
+
+// Names match in any case; only the ASCII letters are folded here.
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+NamedFile FakeFiles::findByFullName(const std::string& folder, const std::string& fullName) {
+    std::string resolved = machine_.resolve(folder);
+    std::string base = folder.back() == '\\' ? folder : folder + "\\";
+    std::string resolvedBase = resolved.back() == '\\' ? resolved : resolved + "\\";
+    for (const auto& [path, name] : machine_.fullNames_)
+        if (path.size() > resolvedBase.size() && SameName(path.substr(0, resolvedBase.size()), resolvedBase) &&
+            path.find('\\', resolvedBase.size()) == std::string::npos && SameName(name, fullName)) {
+            if (path.find('?') != std::string::npos) return {FileRead::Failed, {}};
+            return {FileRead::Ok, base + path.substr(resolvedBase.size())};
+        }
+    std::string ansi = FakeCodePages::Utf8ToAnsi(fullName);
+    // A name the code page holds is the file's own; one it cannot hold that
+    // has no short name lies under its stand-in, where writeNewFile puts it
+    // on a volume that keeps none.
+    std::string own = base + (ansi.find('?') == std::string::npos ? ansi : FakeCodePages::Utf8ToAnsi(fullName, '_'));
+    if (fs::exists(machine_.hostPath(machine_.resolve(own)))) return {FileRead::Ok, own};
+    return {FileRead::Missing, {}};
+}
+
+std::optional<std::string> FakeFiles::writeNewFile(const std::string& folder, const std::string& fullName,
+                                                   const std::string& bytes) {
+    if (findByFullName(folder, fullName).status != FileRead::Missing) return std::nullopt;
+    std::string base = folder.back() == '\\' ? folder : folder + "\\";
+    std::string ansi = FakeCodePages::Utf8ToAnsi(fullName);
+    if (ansi.find('?') == std::string::npos) {
+        if (!writeFile(base + ansi, bytes)) return std::nullopt;
+        return base + ansi;
+    }
+    if (machine_.noShortNames) {
+        std::string standIn = base + FakeCodePages::Utf8ToAnsi(fullName, '_');
+        if (!writeFile(standIn, bytes)) return std::nullopt;
+        return standIn;
+    }
+    std::string path = machine_.fullNamedPath(machine_.resolve(folder), fullName);
+    if (!writeFile(path, bytes)) return std::nullopt;
+    machine_.fullNames_[path] = fullName;
+    return base + path.substr(path.rfind('\\') + 1);
 }
 
 }  // namespace quarvel::fake

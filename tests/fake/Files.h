@@ -1,6 +1,7 @@
 #pragma once
 // Files on the fake machine's drives, resolved as Windows resolves names.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     std::string findFileName(const std::string& pattern) override;
     FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
                           double boundSeconds) override;
+    std::string fullFileName(const std::string& path) override;
+    NamedFile findByFullName(const std::string& folder, const std::string& fullName) override;
+    std::optional<std::string> writeNewFile(const std::string& folder, const std::string& fullName,
+                                            const std::string& bytes) override;
 
 private:
     FakeMachine& machine_;

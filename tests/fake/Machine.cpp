@@ -1,5 +1,7 @@
 #include "Machine.h"
 
+#include "CodePages.h"
+
 #include <atomic>
 #include <cctype>
 #include <fstream>
@@ -123,6 +125,46 @@ void FakeMachine::putShortcut(const std::string& windowsPath, const std::string&
                               const std::string& arguments, const std::string& workingFolder) {
     // Line by line after the mark: target, arguments, working folder.
     put(windowsPath, kShortcutMark + target + (arguments.empty() && workingFolder.empty() ? "" : "\n" + arguments + "\n" + workingFolder));
+}
+
+std::string FakeMachine::fullNamedPath(const std::string& folder, const std::string& fullName) const {
+    std::string base = folder.back() == '\\' ? folder : folder + "\\";
+    std::string ansi = FakeCodePages::Utf8ToAnsi(fullName);
+    // "?" is in no name that a path opens.
+    if (noShortNames) return base + ansi;
+    size_t dot = ansi.rfind('.');
+    std::string stem = ansi.substr(0, dot), extension = dot == std::string::npos ? "" : ansi.substr(dot + 1, 3);
+    std::string kept;
+    for (char c : stem)
+        if (std::isalnum(static_cast<unsigned char>(c)) && kept.size() < 6) kept += Upper(c);
+    // Too little of the name left, NTFS makes the short name of a hash of it.
+    if (kept.size() < 2) {
+        unsigned hash = 0;
+        for (char c : fullName) hash = hash * 31 + static_cast<unsigned char>(c);
+        const char* hex = "0123456789ABCDEF";
+        kept = "_";
+        for (int shift = 12; shift >= 0; shift -= 4) kept += hex[(hash >> shift) & 0xF];
+    }
+    for (char& c : extension) c = Upper(c);
+    for (int n = 1;; ++n) {
+        std::string name = base + kept + "~" + std::to_string(n) + (extension.empty() ? "" : "." + extension);
+        if (!fs::exists(hostPath(name))) return name;
+    }
+}
+
+std::string FakeMachine::putFullNamed(const std::string& folder, const std::string& fullName,
+                                      const std::string& bytes) {
+    std::string path = fullNamedPath(resolve(folder), fullName);
+    put(path, bytes);
+    fullNames_[path] = fullName;
+    return path;
+}
+
+std::string FakeMachine::fullNameOf(const std::string& windowsPath) const {
+    std::string full = resolve(windowsPath);
+    auto named = fullNames_.find(full);
+    if (named != fullNames_.end()) return named->second;
+    return FakeCodePages::AnsiToUtf8(full.substr(full.rfind('\\') + 1));
 }
 
 void FakeMachine::deliverShellIcons() {

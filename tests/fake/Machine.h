@@ -186,6 +186,16 @@ public:
     size_t pendingEvents() const { return events_.size(); }
     void dropEvents() { events_.clear(); }
 
+    // --- names beyond the ANSI code page ---
+    // A file whose own name (UTF-8) code page 1252 cannot hold lies under a
+    // short name the machine makes for it ("_DA1B~1.LNK"), the way NTFS does;
+    // gives the ANSI path that opens it. On volumes that keep no short names
+    // it gets none, and no ANSI path reaches it.
+    std::string putFullNamed(const std::string& folder, const std::string& fullName, const std::string& bytes);
+    bool noShortNames = false;
+    // The own name in full of the file a path names, in UTF-8.
+    std::string fullNameOf(const std::string& windowsPath) const;
+
     // --- what happened ---
     std::vector<StartedProcess> started;
     std::vector<BatchRunRecord> batches;
@@ -248,6 +258,12 @@ private:
     double now_ = 1000.0;
     std::multimap<double, std::function<void()>> events_;
     std::vector<std::function<void()>> heldIcons_;
+    // The full names of the files that lie under a short name, by the
+    // resolved short path.
+    std::map<std::string, std::string> fullNames_;
+    // The resolved path under which a new file of that full name lies in a
+    // resolved folder: its short name, or a name no ANSI path reaches.
+    std::string fullNamedPath(const std::string& folder, const std::string& fullName) const;
 };
 
 }  // namespace quarvel::fake

@@ -124,17 +124,19 @@ TEST_F(SlotDrop, TheRulesAsATable) {
 }
 
 TEST_F(SlotDrop, AShortcutIsKeptAsACopyOfItsOwnThatOutlivesTheOriginal) {
+    os.putShortcut("C:\\Users\\Ann\\Documents\\My Editor.lnk", kTwo);
     start();
     std::string original = os.contents(Desktop("My Editor.lnk"));
     drop(20, {Desktop("My Editor.lnk")});
-    os.answers = {true};
     drop(21, {Desktop("My Editor.lnk")});
+    drop(22, {"C:\\Users\\Ann\\Documents\\My Editor.lnk"});
     const std::string second = "C:\\Quarvel\\links\\My Editor (2).lnk";
     EXPECT_EQ(os.contents(kEditorCopy), original);
-    EXPECT_EQ(os.contents(second), original) << "two copies of one name never collide";
     EXPECT_EQ(line(kIpath, 20), kEditorCopy);
-    EXPECT_EQ(line(kIpath, 21), second);
-    EXPECT_EQ(line(kIprog, 21), "My Editor");
+    EXPECT_EQ(line(kIpath, 21), kEditorCopy) << "the same shortcut again takes the copy it has";
+    EXPECT_EQ(line(kIpath, 22), second) << "two copies of one name never collide";
+    EXPECT_EQ(os.contents(second), os.contents("C:\\Users\\Ann\\Documents\\My Editor.lnk"));
+    EXPECT_EQ(line(kIprog, 22), "My Editor");
     EXPECT_EQ(form1().slot(20).picture(), ui::Picture::shellIcon(os.shellIcon(kEdit))) << "the program's own icon";
 
     os.deleteFile(Desktop("My Editor.lnk"));

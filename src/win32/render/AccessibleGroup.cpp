@@ -94,7 +94,7 @@ public:
         if (!IsBox(child)) return E_INVALIDARG;
         // Box names are in the ANSI code page, as the tables hold them; a
         // name is read out even with a byte that code page does not hold.
-        *name = Bstr(Widened(View()->name(child.lVal), CP_ACP, 0).value_or(std::wstring()).c_str());
+        *name = Bstr(View()->name(child.lVal).c_str());
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override { return Nothing(child, value); }

@@ -303,10 +303,11 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     addTool(*added);
 }
 
-TOOLINFOA Renderer::FormWindow::toolOf(const ControlWindow& c) const {
-    TOOLINFOA tool{};
+TOOLINFOW Renderer::FormWindow::toolOf(const ControlWindow& c, std::wstring& text) const {
+    text = TooltipText(c.control);
+    TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.lpszText = const_cast<char*>(c.control.tooltip().c_str());
+    tool.lpszText = text.data();
     if (c.group) {
         // A grouped box is a place in its group's window, known by its child id.
         tool.uFlags = TTF_SUBCLASS;
@@ -324,13 +325,15 @@ TOOLINFOA Renderer::FormWindow::toolOf(const ControlWindow& c) const {
 void Renderer::FormWindow::addTool(ControlWindow& c) {
     // Every control gets its tool, even with no text yet, so that setting a
     // tooltip later is only an update.
-    TOOLINFOA tool = toolOf(c);
-    SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    std::wstring text;
+    TOOLINFOW tool = toolOf(c, text);
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Renderer::FormWindow::updateTool(ControlWindow& c) {
-    TOOLINFOA tool = toolOf(c);
-    SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    std::wstring text;
+    TOOLINFOW tool = toolOf(c, text);
+    SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 }  // namespace quarvel::win32

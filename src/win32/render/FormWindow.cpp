@@ -70,16 +70,16 @@ void Renderer::FormWindow::keyboardUsed() {
 }
 
 void Renderer::FormWindow::showFocusTip(ControlWindow& c) {
-    const std::string& text = c.control.tooltip();
+    std::wstring text = TooltipText(c.control);
     if (text.empty()) return hideFocusTip();
-    TOOLINFOA tool{};
+    TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
     tool.hwnd = hwnd;
     tool.uId = kFocusToolId;
-    tool.lpszText = const_cast<char*>(text.c_str());
-    if (!focusTipShown_) SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    else SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = text.data();
+    if (!focusTipShown_) SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    else SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     RECT r = c.screenRect();
     SendMessageA(tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(r.left, r.bottom + 2));
     SendMessageA(tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));

@@ -40,9 +40,9 @@ Renderer::ControlWindow* Renderer::GroupWindow::active() const {
     return focused_;
 }
 
-std::string Renderer::GroupWindow::name(long id) const {
+std::wstring Renderer::GroupWindow::name(long id) const {
     ControlWindow* b = box(id);
-    return b ? b->control.tooltip() : std::string();
+    return b ? TooltipText(b->control) : std::wstring();
 }
 
 RECT Renderer::GroupWindow::screenRect(long id) const {

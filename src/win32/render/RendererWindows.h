@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32/AnsiText.h"
 #include "win32/render/Renderer.h"
 
 #include <commctrl.h>
@@ -137,6 +138,14 @@ inline bool ServesAsButton(const ui::Control& c) {
     return box && box->servesAsButton;
 }
 
+// A control's tooltip as it is shown and read out: in full where it was
+// given so (UTF-8), otherwise the ANSI text, a byte the code page lacks
+// costing one letter only.
+inline std::wstring TooltipText(const ui::Control& c) {
+    if (!c.fullTooltip().empty()) return Widened(c.fullTooltip(), CP_UTF8, 0).value_or(std::wstring());
+    return Widened(c.tooltip(), CP_ACP, 0).value_or(std::wstring());
+}
+
 struct FrameStyle {
     DWORD style, exStyle;
 };
@@ -167,7 +176,7 @@ class BoxGroupView {
 public:
     virtual long count() const = 0;
     // The box's name, its tooltip: a slot's program, or "Empty".
-    virtual std::string name(long id) const = 0;
+    virtual std::wstring name(long id) const = 0;
     virtual RECT screenRect(long id) const = 0;
     virtual bool visible(long id) const = 0;
     virtual bool enabled(long id) const = 0;
@@ -307,7 +316,7 @@ public:
     GroupWindow(FormWindow& owner, std::vector<ControlWindow*> boxes) : owner(owner), boxes_(std::move(boxes)) {}
 
     long count() const override { return static_cast<long>(boxes_.size()); }
-    std::string name(long id) const override;
+    std::wstring name(long id) const override;
     RECT screenRect(long id) const override;
     bool visible(long id) const override;
     bool enabled(long id) const override;
@@ -432,7 +441,8 @@ private:
     void createGroup(const std::vector<ui::Control*>& members, DWORD groupStyle);
     // A control's place in the client area as designed, in pixels.
     RECT designedRect(const ui::Control& c) const;
-    TOOLINFOA toolOf(const ControlWindow& c) const;
+    // The tool of a control, its text kept in `text` while the tool is sent.
+    TOOLINFOW toolOf(const ControlWindow& c, std::wstring& text) const;
     void addTool(ControlWindow& c);
     void onSize(WPARAM kind);
     void onMove();

@@ -41,6 +41,11 @@ std::optional<std::string> Win32CodePages::ansiToOem(const std::string& text) {
     return Narrowed(*wide, CP_OEMCP);
 }
 
+std::string Win32CodePages::utf8ToAnsi(const std::string& text) {
+    // Flags 0: a byte that is no UTF-8 costs one letter, not the whole text.
+    return MarkedAnsi(Widened(text, CP_UTF8, 0).value_or(std::wstring()));
+}
+
 bool Win32CodePages::isLeadByte(char byte) { return IsDBCSLeadByte(static_cast<BYTE>(byte)) != FALSE; }
 
 std::string Win32CodePages::upperCase(const std::string& text) {

@@ -15,6 +15,7 @@ public:
     std::string upperCase(const std::string& text) override;
     bool isLeadByte(char byte) override;
     bool beginsWithLoosely(const std::string& text, const std::string& prefix) override;
+    std::string utf8ToAnsi(const std::string& text) override;
 };
 
 }  // namespace quarvel::win32

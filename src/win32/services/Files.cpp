@@ -62,6 +62,49 @@ bool MoveOver(const std::string& temporary, const std::string& target) {
     }
 }
 
+// Writes a file that is not there yet, through a temporary beside it moved
+// into place without replacing: a file of that name made meanwhile by anyone
+// is kept, and this write fails.
+bool WriteNew(const std::wstring& path, const std::string& bytes) {
+    std::wstring temporary = path + L".new";
+    {
+        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        bool written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+        file.reset();
+        if (!written) {
+            DeleteFileW(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A folder and a full name in it, in UTF-16 and the folder in ANSI as well,
+// with the backslash between them.
+struct NamedPlace {
+    std::string folder;
+    std::wstring wideFolder, name;
+    std::wstring path() const { return wideFolder + name; }
+};
+
+std::optional<NamedPlace> PlaceOf(const std::string& folder, const std::string& fullName) {
+    std::optional<std::wstring> wideFolder = Widened(folder);
+    std::optional<std::wstring> name = Widened(fullName, CP_UTF8);
+    if (folder.empty() || !wideFolder || !name || name->empty()) return std::nullopt;
+    NamedPlace place{folder, *wideFolder, *name};
+    if (place.folder.back() != '\\') {
+        place.folder += '\\';
+        place.wideFolder += L'\\';
+    }
+    return place;
+}
+
 // Whether a new file moved over the name would cut the file off from its
 // other names: hard links, as a package manager keeps a program's state in
 // a folder of its own and links it into each version's, or a symbolic link.
@@ -262,6 +305,61 @@ std::string Win32Files::findFileName(const std::string& pattern) {
     FindHandle search(FindFirstFileExW(wide->c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0));
     if (!search) return {};
     return AnsiName(found).value_or(MarkedAnsi(found.cFileName));
+}
+
+std::string Win32Files::fullFileName(const std::string& path) {
+    std::optional<std::wstring> wide = Widened(path);
+    if (!wide) return {};
+    DWORD needed = GetLongPathNameW(wide->c_str(), nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring longPath(needed, L'\0');
+    DWORD length = GetLongPathNameW(wide->c_str(), longPath.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    longPath.resize(length);
+    size_t slash = longPath.find_last_of(L"\\/");
+    return Utf8Of(slash == std::wstring::npos ? longPath : longPath.substr(slash + 1));
+}
+
+NamedFile Win32Files::findByFullName(const std::string& folder, const std::string& fullName) {
+    std::optional<NamedPlace> place = PlaceOf(folder, fullName);
+    if (!place) return {FileRead::Failed, {}};
+    std::wstring path = place->path();
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        std::optional<std::string> name = Narrowed(place->name);
+        if (!name) name = ShortNameOf(path);
+        if (!name) return {FileRead::Failed, {}};
+        return {FileRead::Ok, place->folder + *name};
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return {FileRead::Failed, {}};
+    if (Narrowed(place->name)) return {FileRead::Missing, {}};
+    // Where writeNewFile puts it on a volume that keeps no short names.
+    std::string standIn = place->folder + MarkedAnsi(place->name, "_");
+    if (GetFileAttributesA(standIn.c_str()) != INVALID_FILE_ATTRIBUTES) return {FileRead::Ok, standIn};
+    error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return {FileRead::Failed, {}};
+    return {FileRead::Missing, {}};
+}
+
+std::optional<std::string> Win32Files::writeNewFile(const std::string& folder, const std::string& fullName,
+                                                    const std::string& bytes) {
+    std::optional<NamedPlace> place = PlaceOf(folder, fullName);
+    if (!place) return std::nullopt;
+    std::wstring path = place->path();
+    if (std::optional<std::string> name = Narrowed(place->name)) {
+        if (!WriteNew(path, bytes)) return std::nullopt;
+        return place->folder + *name;
+    }
+    if (!WriteNew(path, bytes)) return std::nullopt;
+    if (std::optional<std::string> shortName = ShortNameOf(path)) return place->folder + *shortName;
+    // No short name to reach it by (short names turned off for the volume,
+    // as many are): the desk could never open the file, so it goes by what
+    // the code page holds of its name instead.
+    DeleteFileW(path.c_str());
+    std::string standIn = place->folder + MarkedAnsi(place->name, "_");
+    std::optional<std::wstring> wideStandIn = Widened(standIn);
+    if (!wideStandIn || !WriteNew(*wideStandIn, bytes)) return std::nullopt;
+    return standIn;
 }
 
 }  // namespace quarvel::win32

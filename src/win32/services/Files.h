@@ -1,6 +1,7 @@
 #pragma once
 // Files, drives and directories on the real system calls.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // On a worker thread that touches no window (LookFiles.cpp).
     FileLook lookForFiles(const std::vector<std::string>& folders, const std::string& name, int depth,
                           double boundSeconds) override;
+    std::string fullFileName(const std::string& path) override;
+    NamedFile findByFullName(const std::string& folder, const std::string& fullName) override;
+    std::optional<std::string> writeNewFile(const std::string& folder, const std::string& fullName,
+                                            const std::string& bytes) override;
 
 private:
     Win32Clock& clock_;

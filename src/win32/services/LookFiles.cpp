@@ -34,12 +34,17 @@ struct Folder {
     std::string ansi;
 };
 
+// A file found: the ANSI path that opens it, and its own name in full.
+struct FoundFile {
+    std::string path, fullName;
+};
+
 // Level by level, so that what lies nearest is found first should the bound
 // cut the look short. Only the worker's own strings are touched here. The
 // wide calls: the ANSI ones hand over a name outside the code page as "?"
 // or as a look-alike, which finds nothing or another file.
 void Walk(const std::vector<std::string>& folders, const std::string& wanted, int depth,
-          Gathering<std::string>& look) {
+          Gathering<FoundFile>& look) {
     const std::wstring name = Widened(wanted).value_or(std::wstring());
     std::vector<Folder> level;
     for (const std::string& folder : folders)
@@ -70,7 +75,7 @@ void Walk(const std::vector<std::string>& folders, const std::string& wanted, in
                     std::optional<std::string> own = Narrowed(file);
                     bool wanted = own ? Wanted(file, name) : Wanted(entry.cAlternateFileName, name);
                     std::optional<std::string> ansi = own ? own : AnsiName(entry);
-                    if (wanted && ansi) look.add(ansiBase + *ansi);
+                    if (wanted && ansi) look.add({ansiBase + *ansi, Utf8Of(file)});
                 }
             } while (FindNextFileW(search.get(), &entry));
         }
@@ -86,10 +91,16 @@ FileLook Win32Files::lookForFiles(const std::vector<std::string>& folders, const
     // gone can hold FindFirstFile for many seconds, and the desk must answer
     // meanwhile and give up when the bound has passed.
     double deadline = clock_.now() + boundSeconds;
-    Gathered<std::string> look = GatherAway<std::string>(
-        [=](Gathering<std::string>& found) { Walk(folders, name, depth, found); },
+    Gathered<FoundFile> look = GatherAway<FoundFile>(
+        [=](Gathering<FoundFile>& found) { Walk(folders, name, depth, found); },
         [&](HANDLE finished) { return clock_.awaitHandlingMessages(finished, deadline); });
-    return {look.items, look.complete};
+    FileLook result;
+    for (FoundFile& file : look.items) {
+        result.found.push_back(std::move(file.path));
+        result.fullNames.push_back(std::move(file.fullName));
+    }
+    result.complete = look.complete;
+    return result;
 }
 
 }  // namespace quarvel::win32
