@@ -49,4 +49,9 @@ set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/resources/desk.ico)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 set(CPACK_NSIS_URL_INFO_ABOUT "http://${QUARVEL_MAKER_HOST}/quarvel/")
 
+# The packages carry the release's time, not the build's (scripts/package
+# names it), and the installer its files in a fixed order; the ZIP's entry
+# order is mended after cpack, which keeps the folder's own.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageStaging.cmake)
+
 include(CPack)

@@ -34,6 +34,8 @@ BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 hali
 WINE_PACKAGES=(wine wine32:i386 xvfb xauth)
 # What reads the package managers' manifests back against their schemas.
 MANIFEST_PACKAGES=(python3 python3-jsonschema python3-yaml)
+# What serves run-desk's virtual display to a VNC viewer (--vnc).
+VNC_PACKAGES=(x11vnc)
 
 # Cross-builds quarvel.exe (and, with "all", the Windows test programs).
 build_windows() {
@@ -82,18 +84,33 @@ host_has_sound() {
 # it is set only while the machine has no sound and taken back on the first
 # run that finds some; a driver the user named there is left alone. Call it
 # with DISPLAY already set: the Wine session it starts keeps the display it
-# was started with.
+# was started with. Given a NOTICE_FILE, it says that sound is off or back
+# only when that changed since the last time it said so, and keeps what it
+# said there; without one, it says sound is off at every call.
 match_sound_to_host() {
-    local prefix=$1 key='HKCU\Software\Wine\Drivers' value ours=0
+    local prefix=$1 notice_file=${2:-} key='HKCU\Software\Wine\Drivers' value ours=0 now
     value=$(WINEPREFIX=$prefix wine reg query "$key" /v Audio </dev/null 2>/dev/null) || value=
     grep -qE '^\s+Audio\s+REG_SZ\s+\S' <<<"$value" && return 0
     grep -qE '^\s+Audio\s+REG_SZ\s*$' <<<"$value" && ours=1
     if host_has_sound; then
         [ $ours -eq 0 ] || WINEPREFIX=$prefix wine reg delete "$key" /v Audio /f </dev/null >/dev/null 2>&1
+        now=on
+    else
+        [ $ours -eq 1 ] || WINEPREFIX=$prefix wine reg add "$key" /v Audio /d '' /f </dev/null >/dev/null 2>&1
+        now=off
+    fi
+    if [ -z "$notice_file" ]; then
+        [ $now = on ] || say "no sound card: sound is off (it comes back by itself once the machine has one)"
         return 0
     fi
-    [ $ours -eq 1 ] || WINEPREFIX=$prefix wine reg add "$key" /v Audio /d '' /f </dev/null >/dev/null 2>&1
-    say "no sound card: sound is off (it comes back by itself once the machine has one)"
+    # A machine that always had sound is never told about it.
+    [ "$(cat "$notice_file" 2>/dev/null || echo on)" != $now ] || return 0
+    if [ $now = off ]; then
+        say "no sound card: sound is off (it comes back by itself once the machine has one)"
+    else
+        say "a sound card again: sound is on"
+    fi
+    echo $now >"$notice_file"
 }
 
 # Lays out an install directory the way the installer does: the program and

@@ -70,8 +70,9 @@ KeptShortcut KeepShortcut(Files& files, const std::string& installDir, const std
     if (original.status != FileRead::Ok) return {std::nullopt, shortcut, "read"};
     std::string folder = installDir + kLinksFolder;
     if (!files.makeDirectory(folder)) return {std::nullopt, folder, "written"};
-    // A full name that gives no name (the file was not there to ask) is none.
-    bool inFull = fullName && !ShortcutName(*fullName).empty();
+    // A full name that gives no name (the file was not there to ask) is
+    // none, and one the path already holds as it is needs no wide calls.
+    bool inFull = fullName && !ShortcutName(*fullName).empty() && *fullName != FileNamePart(shortcut);
     std::string name = inFull ? ShortcutName(*fullName) : ShortcutName(shortcut);
     for (int n = 1;; ++n) {
         std::string file = name + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".lnk";

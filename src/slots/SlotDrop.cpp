@@ -53,6 +53,11 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
         if (auto* program = std::get_if<SlotProgram>(&what)) {
             programs.push_back(*program);
             shortcuts.push_back(IsShortcutName(file) ? file : std::string());
+            // A shortcut named beyond the code page comes by its short path:
+            // the slot takes what the code page holds of its own name.
+            if (!shortcuts.back().empty())
+                if (std::string full = platform.files.fullFileName(file); !full.empty())
+                    programs.back().name = platform.codePages.utf8ToAnsi(ShortcutName(full));
         } else
             refused.push_back(std::get<NotAProgram>(what));
     }
@@ -71,7 +76,7 @@ void DropOntoSlot(Desk& desk, int slot, const std::vector<std::string>& files) {
     // and its slot stays as it was.
     auto pathFor = [&](size_t i) -> std::optional<std::string> {
         if (shortcuts[i].empty()) return programs[i].path;
-        KeptShortcut kept = KeepShortcut(platform.files, dir, shortcuts[i]);
+        KeptShortcut kept = KeepShortcut(platform.files, dir, shortcuts[i], platform.files.fullFileName(shortcuts[i]));
         if (!kept.copy) ReportUnchanged(platform.dialogs, desk.form1, kept.failedFile, kept.failed);
         return kept.copy;
     };

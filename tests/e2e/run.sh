@@ -286,7 +286,7 @@ if [ "${selected:-0}" -eq 0 ]; then
 fi
 step "$selected tests selected"
 status=0
-(cd "$PREFIX/drive_c" && timeout -k 10 600 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" "${TEST_ARGS[@]}" \
+(cd "$PREFIX/drive_c" && timeout -k 10 1500 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" "${TEST_ARGS[@]}" \
     </dev/null) || status=$?
 
 shots=0

@@ -127,6 +127,16 @@ TEST_F(FullNames, OnAVolumeWithoutShortNamesTheCopyGoesByWhatTheCodePageHolds) {
     EXPECT_EQ(*again.copy, *first.copy);
 }
 
+TEST_F(FullNames, AShortcutDroppedByItsShortPathIsNamedAndKeptByItsFullName) {
+    os.put("C:\\Apps\\weixin.exe", "MZ");
+    std::string chat = shortcutNamed("C:\\Users\\Ann\\Desktop", "微信.lnk", "C:\\Apps\\weixin.exe");
+    start();
+    form1().slot(30).onFilesDropped({chat});
+    EXPECT_EQ(line(kIprog, 30), "??");
+    EXPECT_EQ(os.fullNameOf(line(kIpath, 30)), "微信.lnk");
+    EXPECT_EQ(form1().slot(30).fullTooltip(), "微信");
+}
+
 TEST_F(FullNames, ASlotShowsItsShortcutsFullNameUntilTheUserRenamesIt) {
     std::string copy = shortcutNamed(kLinks, "微信.lnk", kEdit);
     os.put(kIpath, Table({{7, kEdit}, {20, copy}, {21, copy}, {22, copy}}));
