@@ -73,12 +73,13 @@ inline bool Folder(const std::string& folder) {
 
 }  // namespace bigmenu
 
-// The bytes of a shortcut that starts `target` in the target's own folder,
-// as the shell saves one; empty when the shell makes none. Saved through a
+// The bytes of a shortcut that starts `target` with `arguments` in
+// `folder`, as the shell saves one; empty when the shell makes none. Saved through a
 // stream and written by hand: Wine's shell hands every shortcut file it
 // saves to its menu builder, a process each, which stays for a while;
 // thousands of them would take minutes and fill the display's clients.
-inline std::string ShortcutBytes(const std::string& target) {
+inline std::string ShortcutBytes(const std::string& target, const std::string& arguments,
+                                 const std::string& folder) {
     IShellLinkW* link = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))
@@ -87,7 +88,8 @@ inline std::string ShortcutBytes(const std::string& target) {
     IPersistStream* persist = nullptr;
     IStream* stream = nullptr;
     if (SUCCEEDED(link->SetPath(bigmenu::FromAnsi(target).c_str())) &&
-        SUCCEEDED(link->SetWorkingDirectory(bigmenu::FromAnsi(target.substr(0, target.find_last_of('\\'))).c_str())) &&
+        (arguments.empty() || SUCCEEDED(link->SetArguments(bigmenu::FromAnsi(arguments).c_str()))) &&
+        SUCCEEDED(link->SetWorkingDirectory(bigmenu::FromAnsi(folder).c_str())) &&
         SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
         SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && SUCCEEDED(persist->Save(stream, TRUE))) {
         HGLOBAL memory = nullptr;
@@ -102,6 +104,11 @@ inline std::string ShortcutBytes(const std::string& target) {
     if (persist) persist->Release();
     link->Release();
     return bytes;
+}
+
+// The same for a shortcut that starts `target` bare in its own folder.
+inline std::string ShortcutBytes(const std::string& target) {
+    return ShortcutBytes(target, "", target.substr(0, target.find_last_of('\\')));
 }
 
 // Shortcut i of a big Start menu's folder, "Program 0001.lnk" onwards, and

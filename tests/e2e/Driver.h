@@ -325,6 +325,10 @@ bool PressKeys(std::initializer_list<WORD> chord);
 HWND FocusIn(HWND window);
 
 // A text in capitals, as the ANSI code page raises it.
+// The library file's used tails, upper-cased; whether a path ends like one
+// of them, whatever its case: a program the library knows.
+std::vector<std::string> Tails(const std::string& library);
+bool EndsLikeARecord(const std::string& path, const std::vector<std::string>& tails);
 std::string Upper(std::string text);
 // A text of the ANSI code page, as the system reads the A calls' texts, in
 // UTF-16; and back, as the A calls would hand it over.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BigMenu.h"
 #include "Driver.h"
 #include "Story.h"
 
@@ -206,34 +207,11 @@ std::string LongPath(const std::string& path) {
     return out;
 }
 
-// A shortcut written out as the shell saves one, made through IShellLink.
-// Saved through a stream and written by hand: a file saved by the shell
-// itself goes to Wine's menu builder, a process for each shortcut.
+// A shortcut written out as ShortcutBytes makes one, named beyond the code
+// page where the story wants it.
 bool WriteShortcut(const std::wstring& file, const std::string& target, const std::string& arguments,
                    const std::string& folder) {
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    std::string bytes;
-    IPersistStream* persist = nullptr;
-    IStream* stream = nullptr;
-    if (SUCCEEDED(link->SetPath(Wide(target).c_str())) &&
-        (arguments.empty() || SUCCEEDED(link->SetArguments(Wide(arguments).c_str()))) &&
-        SUCCEEDED(link->SetWorkingDirectory(Wide(folder).c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
-        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && SUCCEEDED(persist->Save(stream, TRUE))) {
-        HGLOBAL memory = nullptr;
-        STATSTG stat{};
-        if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)))
-            if (const char* data = static_cast<const char*>(GlobalLock(memory))) {
-                bytes.assign(data, static_cast<size_t>(stat.cbSize.QuadPart));
-                GlobalUnlock(memory);
-            }
-    }
-    if (stream) stream->Release();
-    if (persist) persist->Release();
-    link->Release();
+    std::string bytes = ShortcutBytes(target, arguments, folder);
     if (bytes.empty()) return false;
     HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) return false;
@@ -499,18 +477,6 @@ protected:
         return std::nullopt;
     }
 };
-
-// The library's used tails, upper-cased.
-std::vector<std::string> Tails(const std::string& library) {
-    std::vector<std::string> lines = CrlfLines(library), tails;
-    for (size_t i = 0; i < lines.size(); i += 2)
-        if (!lines[i].empty()) tails.push_back(Upper(lines[i]));
-    return tails;
-}
-
-bool EndsLikeARecord(const std::string& path, const std::vector<std::string>& tails) {
-    return std::any_of(tails.begin(), tails.end(), [&](const std::string& t) { return EndsWithNoCase(path, t); });
-}
 
 TEST_F(ShortcutMeaning, EveryProgramWithAFreeSlotIsServedAsItsShortcutServesIt) {
     ASSERT_GE(kMenu.size(), 80u);

@@ -23,21 +23,6 @@ std::string ShellFolder(int id) {
     return SUCCEEDED(SHGetFolderPathA(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path)) ? path : "";
 }
 
-// The library's used tails, upper-cased.
-std::vector<std::string> Tails(const std::string& library) {
-    std::vector<std::string> lines = CrlfLines(library), tails;
-    for (size_t i = 0; i < lines.size(); i += 2)
-        if (!lines[i].empty()) tails.push_back(Upper(lines[i]));
-    return tails;
-}
-
-bool EndsLikeARecord(const std::string& path, const std::vector<std::string>& tails) {
-    std::string upper = Upper(path);
-    return std::any_of(tails.begin(), tails.end(), [&](const std::string& t) {
-        return upper.size() >= t.size() && upper.compare(upper.size() - t.size(), t.size(), t) == 0;
-    });
-}
-
 class StartMenuSearch : public ::testing::Test, protected RunPlaces {
 protected:
     const std::string user = ShellFolder(CSIDL_PROGRAMS);
