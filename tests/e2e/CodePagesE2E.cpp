@@ -63,25 +63,6 @@ std::wstring WideUpper(std::wstring text) {
     return text;
 }
 
-// True once the folder is gone.
-bool RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW entry;
-    HANDLE found = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (found != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring path = folder + L'\\' + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(found, &entry));
-        FindClose(found);
-    }
-    return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
-}
-
 class CodePages : public SlotTablesStory {
 protected:
     CodePages() : SlotTablesStory("probe-codepages.log") {}

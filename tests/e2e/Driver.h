@@ -325,6 +325,9 @@ bool PressKeys(std::initializer_list<WORD> chord);
 HWND FocusIn(HWND window);
 
 // A text in capitals, as the ANSI code page raises it.
+// Removes a folder and all it holds, names beyond the code page too; true
+// once the folder is gone.
+bool RemoveTree(const std::wstring& folder);
 // The library file's used tails, upper-cased; whether a path ends like one
 // of them, whatever its case: a program the library knows.
 std::vector<std::string> Tails(const std::string& library);

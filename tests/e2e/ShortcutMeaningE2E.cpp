@@ -234,24 +234,6 @@ std::set<std::wstring> FilesIn(const std::wstring& folder) {
     return names;
 }
 
-bool RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    HANDLE found = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (found != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + '\\' + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(found, &entry));
-        FindClose(found);
-    }
-    return RemoveDirectoryA(folder.c_str()) || GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
-}
-
 // How a program was started: its file, its arguments and its folder.
 struct Start {
     std::string program, arguments, folder;
@@ -316,7 +298,7 @@ protected:
         EXPECT_TRUE(WaitUntil(
             [&] {
                 EndProbes();
-                return RemoveTree(tree);
+                return RemoveTree(Wide(tree));
             },
             10s, 200ms))
             << "the story's tree stays behind";
