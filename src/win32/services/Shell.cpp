@@ -37,15 +37,6 @@ ShellIcon ShellIconOf(const std::string& path, bool& ownIcon) {
     return {static_cast<std::uintptr_t>(list), info.iIcon};
 }
 
-// UTF-8 takes no best-fit flag and no default character.
-std::string Utf8(const std::wstring& text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return {};
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), bytes, nullptr, nullptr);
-    return result;
-}
-
 }  // namespace
 
 void Win32Shell::shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) {
@@ -207,7 +198,7 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
     std::wstring arguments(4096, L'\0');
     if (SUCCEEDED(link.get()->GetArguments(arguments.data(), static_cast<int>(arguments.size())))) {
         arguments.resize(wcslen(arguments.c_str()));
-        read.arguments = Utf8(arguments);
+        read.arguments = Utf8Of(arguments);
     }
     wchar_t folder[MAX_PATH * 2] = L"";
     if (SUCCEEDED(link.get()->GetWorkingDirectory(folder, MAX_PATH * 2)) && folder[0]) {
