@@ -114,7 +114,7 @@ void SearchSlots::addOthers(const std::vector<OtherProgram>& programs) {
         if (++count > kSlotCount) continue;
         paths[count] = p.shortcut;
         names[count] = p.name;
-        shortcuts.emplace_back(count, p.program);
+        shortcuts.push_back({count, p.program, p.fullName});
     }
 }
 

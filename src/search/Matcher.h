@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "store/DataFiles.h"
@@ -179,8 +178,15 @@ std::string ProgramMeaning(CodePages& codePages, const std::string& program, con
 // which the slot is to hold a copy of once the slots are stored.
 struct OtherProgram {
     std::string shortcut, name;
-    std::string program;  // the file it starts
-    std::string meaning;  // as ProgramMeaning gives it
+    std::string program;   // the file it starts
+    std::string meaning;   // as ProgramMeaning gives it
+    std::string fullName;  // the shortcut's own file name in UTF-8, which its copy takes
+};
+
+// A slot that holds a shortcut until the copies are made.
+struct SlotShortcut {
+    int slot;
+    std::string program, fullName;
 };
 
 // What a search has found so far: the i-th match takes slot i while slots
@@ -197,8 +203,8 @@ struct SearchSlots {
     // meaning once, counted and filed in turn under its own name. Their
     // slots hold the shortcut itself until the copies are made.
     void addOthers(const std::vector<OtherProgram>& programs);
-    // The slots that hold a shortcut, and the program each starts.
-    std::vector<std::pair<int, std::string>> shortcuts;
+    // The slots that hold a shortcut, with the program each starts.
+    std::vector<SlotShortcut> shortcuts;
 
     // What the search window says of `leftOut`; empty when nothing was left out.
     std::string leftOutText() const;

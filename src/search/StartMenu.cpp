@@ -84,9 +84,10 @@ StartMenuFound StartMenuPrograms(const Platform& platform) {
     for (size_t i = 0; i < reads.read.size() && i < look.found.size(); ++i) {
         const ShortcutRead& read = reads.read[i];
         if (!read.target || !taken(*read.target) || !read.targetIsFile) continue;
-        OtherProgram program{look.found[i],
-                             platform.codePages.utf8ToAnsi(ShortcutName(look.fullNames.at(i))), *read.target,
-                             ProgramMeaning(platform.codePages, *read.target, read.arguments, read.workingFolder)};
+        const std::string& fullName = look.fullNames.at(i);
+        OtherProgram program{look.found[i], platform.codePages.utf8ToAnsi(ShortcutName(fullName)), *read.target,
+                             ProgramMeaning(platform.codePages, *read.target, read.arguments, read.workingFolder),
+                             fullName};
         if (LeftOutOfSearch(platform.codePages, program.name) ||
             LeftOutOfSearch(platform.codePages, FileNamePart(program.program)) || UninstallsByArguments(read.arguments))
             continue;
@@ -108,9 +109,8 @@ StartMenuFound StartMenuPrograms(const Platform& platform) {
 }
 
 void KeepStartMenuShortcuts(Files& files, const std::string& installDir, SearchSlots& slots) {
-    for (const auto& [slot, program] : slots.shortcuts) {
-        KeptShortcut kept =
-            KeepShortcut(files, installDir, slots.paths[slot], files.fullFileName(slots.paths[slot]));
+    for (const auto& [slot, program, fullName] : slots.shortcuts) {
+        KeptShortcut kept = KeepShortcut(files, installDir, slots.paths[slot], fullName);
         if (kept.copy) slots.paths[slot] = *kept.copy;
         else if (IsProgramName(program)) slots.paths[slot] = program;
         else {
