@@ -11,9 +11,10 @@ namespace {
 // The sizes icon files and the shell's image lists hold.
 constexpr std::array<int, 8> kIconSizes{16, 24, 32, 48, 64, 96, 128, 256};
 
-// The character heights, in pixels at 96 DPI, that the bitmap face holds:
-// its 8, 10, 12, 14, 18 and 24 point fonts.
-constexpr std::array<int, 6> kBitmapHeights{11, 13, 16, 19, 24, 32};
+// The character height, in pixels at 96 DPI, of the largest font the bitmap
+// face holds, its 24 point one. Up to there the system draws the nearest
+// bitmap as it is; beyond it, a bitmap blown up to a whole multiple.
+constexpr int kLargestBitmapHeight = 32;
 
 // How much of each source pixel, along one axis, each pixel of the new size
 // covers: for pixel i, the first source pixel and the weights that follow.
@@ -65,8 +66,7 @@ int FontPixelHeight(double points, int dpi) { return static_cast<int>(std::lroun
 
 std::string FaceFor(const Font& font, int dpi) {
     if (font.name != kBitmapFace) return font.name;
-    int height = FontPixelHeight(font.size, dpi);
-    bool held = std::find(kBitmapHeights.begin(), kBitmapHeights.end(), height) != kBitmapHeights.end();
+    bool held = FontPixelHeight(font.size, dpi) <= kLargestBitmapHeight;
     return dpi == kDesignDpi && held ? font.name : kScalableFace;
 }
 

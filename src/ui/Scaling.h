@@ -27,10 +27,10 @@ struct Offset {
 };
 Offset IconPlace(int width, int height, int icon, int dpi);
 
-// The bitmap face the designs name is drawn as designed only at the design's
-// DPI and at the heights its bitmaps hold; anywhere else it would be
-// stretched letter by letter, and the scalable face of the same design
-// takes its place.
+// The bitmap face the designs name is drawn as designed at the design's DPI,
+// where its bitmaps hold every size the designs ask for; at any other DPI,
+// or a size beyond its largest bitmap, the system would stretch a bitmap
+// letter by letter, and the scalable face of the same design takes its place.
 inline constexpr const char* kBitmapFace = "MS Sans Serif";
 inline constexpr const char* kScalableFace = "Microsoft Sans Serif";
 // A font's character height in pixels, as the font is asked for.

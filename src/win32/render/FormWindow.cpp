@@ -430,6 +430,40 @@ void Renderer::FormWindow::drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT
     }
 }
 
+LRESULT Renderer::FormWindow::drawWrappedCaption(ControlWindow& c, const NMCUSTOMDRAW& draw) {
+    if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+    std::string caption = c.control.caption();
+    // Inside the frame, as the system lays out a caption.
+    RECT label = draw.rc;
+    InflateRect(&label, -4, -4);
+    HDC dc = draw.hdc;
+    Selection selected(dc, font(c.control.font));
+    RECT measured = label;
+    // A mnemonic shows its underline once the keyboard is used, as the system's own captions.
+    LRESULT cues = SendMessageA(c.hwnd, WM_QUERYUISTATE, 0, 0);
+    bool cuesHidden = cues & UISF_HIDEFOCUS;
+    UINT flags = DT_CENTER | DT_WORDBREAK | (cues & UISF_HIDEACCEL ? DT_HIDEPREFIX : 0);
+    DrawTextA(dc, caption.c_str(), -1, &measured, flags | DT_CALCRECT);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    if (measured.bottom - measured.top <= metrics.tmHeight) return CDRF_DODEFAULT;
+    // Drawn across the whole width it was measured in, so that it breaks there.
+    int height = measured.bottom - measured.top;
+    RECT text = label;
+    text.top = label.top + std::max(0L, (label.bottom - label.top - height) / 2);
+    text.bottom = text.top + height;
+    if (draw.uItemState & CDIS_SELECTED) OffsetRect(&text, 1, 1);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(draw.uItemState & CDIS_DISABLED ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    DrawTextA(dc, caption.c_str(), -1, &text, flags);
+    if ((draw.uItemState & CDIS_FOCUS) && !cuesHidden) {
+        RECT focus = draw.rc;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+    return CDRF_SKIPDEFAULT;
+}
+
 LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
     if (std::optional<LRESULT> painted = PaintMessage(hwnd, msg, wp, [this](HDC dc, const RECT&) { paint(dc); }))
         return *painted;
@@ -461,6 +495,13 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
             if (!c) break;
             drawButton(*c, item);
             return TRUE;
+        }
+        case WM_NOTIFY: {
+            const auto& header = *reinterpret_cast<const NMHDR*>(lp);
+            ControlWindow* c = header.code == NM_CUSTOMDRAW ? controlAt(header.hwndFrom) : nullptr;
+            if (c && c->control.kind() == ui::ControlKind::CommandButton && !c->ownerDrawn())
+                return drawWrappedCaption(*c, *reinterpret_cast<const NMCUSTOMDRAW*>(lp));
+            break;
         }
         case WM_DPICHANGED:
             dpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp));

@@ -481,6 +481,10 @@ private:
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
     void drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state);
+    // A push button's caption on more lines than one, drawn by us on the
+    // system's face: Wine measures such a caption with its spaces and draws
+    // it without, and breaks it a word early. CDRF_DODEFAULT for any other.
+    LRESULT drawWrappedCaption(ControlWindow& c, const NMCUSTOMDRAW& draw);
 
     bool controlsCreated_ = false;
     // Set while a hidden window is being shown; see WM_NCACTIVATE.
