@@ -30,18 +30,23 @@ TEST(Scaling, AnIconStaysAtTheTopLeftAtTheDesignsDpiAndIsCentredAbove) {
     EXPECT_EQ(IconPlace(60, 47, 48, 144).y, 0);
 }
 
-TEST(Scaling, TheBitmapFaceIsKeptOnlyWhereItsBitmapsHoldTheSize) {
+TEST(Scaling, TheBitmapFaceIsKeptOnlyWhereItIsNotStretched) {
     const struct {
         const char* face;
         double points;
         int dpi;
         const char* drawn;
     } cases[] = {
-        {"MS Sans Serif", 8.25, 96, "MS Sans Serif"},         // 11 px: the 8 point bitmap
-        {"MS Sans Serif", 18, 96, "MS Sans Serif"},           // 24 px: the 18 point bitmap
-        {"MS Sans Serif", 15, 96, "Microsoft Sans Serif"},    // Sound Control's title, 20 px
-        {"MS Sans Serif", 13.5, 96, "Microsoft Sans Serif"},  // the web pages' and Add Software's
+        // Every size the designs ask for at 96 DPI, the About box's 18
+        // point title the largest.
+        {"MS Sans Serif", 8.25, 96, "MS Sans Serif"},
+        {"MS Sans Serif", 13.5, 96, "MS Sans Serif"},
+        {"MS Sans Serif", 15, 96, "MS Sans Serif"},
+        {"MS Sans Serif", 18, 96, "MS Sans Serif"},
+        {"MS Sans Serif", 24, 96, "MS Sans Serif"},
+        {"MS Sans Serif", 36, 96, "Microsoft Sans Serif"},
         {"MS Sans Serif", 8.25, 120, "Microsoft Sans Serif"},
+        {"MS Sans Serif", 8.25, 72, "Microsoft Sans Serif"},
         {"MS Sans Serif", 8.25, 192, "Microsoft Sans Serif"},
         {"Arial", 8.25, 192, "Arial"},
     };
