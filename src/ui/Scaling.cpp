@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace quarvel::ui {
 
@@ -71,8 +72,27 @@ std::string FaceFor(const Font& font, int dpi) {
 }
 
 const std::vector<std::string>& ScalableFaceStandIns() {
-    static const std::vector<std::string> faces{"Tahoma", "Arial"};
+    // Nearest first in width: the designs' captions were measured in the
+    // bitmap face, which the scalable face matches letter for letter and
+    // Arial's widths come closest to; Wine draws Arial's in Liberation Sans
+    // from the host, and has its own Tahoma, a little wider, everywhere.
+    static const std::vector<std::string> faces{"Arial", "Liberation Sans", "Tahoma"};
     return faces;
+}
+
+const TextBox* BoxNamedBy(const Label& label) {
+    // Rows are told apart by the height of a line of text in the designs.
+    constexpr int kSameRow = 120;
+    const Rect& named = label.place();
+    const TextBox* nearest = nullptr;
+    for (const Control* c : label.form().controls()) {
+        auto* box = dynamic_cast<const TextBox*>(c);
+        if (!box) continue;
+        const Rect& at = box->place();
+        if (std::abs(at.top - named.top) > kSameRow || at.left < named.left + named.width - kSameRow) continue;
+        if (!nearest || at.left < nearest->place().left) nearest = box;
+    }
+    return nearest;
 }
 
 int LineWidthForDpi(int width, int dpi) {

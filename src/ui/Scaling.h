@@ -40,6 +40,12 @@ std::string FaceFor(const Font& font, int dpi);
 // Wine has none by that name.
 const std::vector<std::string>& ScalableFaceStandIns();
 
+// The text box a label names: the nearest to its right on the same row.
+// Above the design's DPI the label's text is set on the box's line, which
+// the system's box no longer keeps where the design had it; nullptr for a
+// label that names none.
+const TextBox* BoxNamedBy(const Label& label);
+
 // A line designed `width` px wide, at this DPI.
 int LineWidthForDpi(int width, int dpi);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DeskFixture.h"
 #include "ui/Scaling.h"
 
 namespace quarvel::ui {
@@ -115,3 +116,23 @@ TEST(Scaling, ASmallIconInTheCornerOfALargeCellIsFoundAsItsOwnSquare) {
 
 }  // namespace
 }  // namespace quarvel::ui
+
+namespace quarvel {
+namespace {
+
+class LabelsAndBoxes : public DeskFixture {};
+
+TEST_F(LabelsAndBoxes, ALabelNamesTheBoxToItsRightOnItsRowAndNoOther) {
+    start();
+    EXPECT_EQ(ui::BoxNamedBy(form1().Label1), &form1().Text1);  // "Open Program:"
+    Form2& add = desk->form2;
+    EXPECT_EQ(ui::BoxNamedBy(add.Label2), &add.Text1);
+    EXPECT_EQ(ui::BoxNamedBy(add.Label3), &add.Text2);
+    EXPECT_EQ(ui::BoxNamedBy(add.Label4), &add.Text3);
+    // The title beside the first row, and the desk's mode words, name none.
+    EXPECT_EQ(ui::BoxNamedBy(add.Label1), nullptr);
+    EXPECT_EQ(ui::BoxNamedBy(form1().Label2), nullptr);
+}
+
+}  // namespace
+}  // namespace quarvel

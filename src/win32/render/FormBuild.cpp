@@ -6,6 +6,7 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/Scaling.h"
 
@@ -217,6 +218,33 @@ void Renderer::FormWindow::createControls() {
         }
         createControl(*order[i], ControlIdBase(order[i]->kind()) + order[i]->number(), groups[i]);
     }
+    alignLabels();
+}
+
+void Renderer::FormWindow::alignLabels() {
+    if (dpi.y == ui::kDesignDpi) return;
+    WindowDc screen(nullptr);
+    auto ascent = [&](const ui::Font& f) {
+        Selection selected(screen.get(), font(f));
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(screen.get(), &metrics);
+        return static_cast<int>(metrics.tmAscent);
+    };
+    for (const auto& c : controls_) {
+        auto* label = dynamic_cast<const ui::Label*>(&c->control);
+        const ui::TextBox* named = label ? ui::BoxNamedBy(*label) : nullptr;
+        ControlWindow* box = named ? controlOf(*named) : nullptr;
+        if (!box || !box->hwnd || !c->hwnd) continue;
+        // Where the box writes its text, in the form's client area.
+        RECT format{};
+        SendMessageA(box->hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        POINT text{format.left, format.top};
+        MapWindowPoints(box->hwnd, hwnd, &text, 1);
+        RECT place = placeOf(c->control);
+        int shift = text.y + ascent(named->font) - (place.top + ascent(c->control.font));
+        if (shift == 0 || std::abs(shift) > (place.bottom - place.top) / 2) continue;
+        MoveWindow(c->hwnd, place.left, place.top + shift, place.right - place.left, place.bottom - place.top, FALSE);
+    }
 }
 
 RECT Renderer::FormWindow::designedRect(const ui::Control& c) const {
@@ -358,6 +386,7 @@ void Renderer::FormWindow::relayout() {
         SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font(c->control.font)), FALSE);
         c->loadPicture();
     }
+    alignLabels();
 }
 
 TOOLINFOW Renderer::FormWindow::toolOf(const ControlWindow& c, std::wstring& text) const {

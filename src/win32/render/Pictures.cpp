@@ -211,6 +211,12 @@ void Renderer::drawShellIcon(HDC dc, const ShellIcon& shown, int x, int y, int s
     if (it == scaledShellIcons_.end()) {
         IconHandle made;
         if (shown.genericProgram) {
+            // The system's own at the system's size, as the designs drew it.
+            if (size == GetSystemMetrics(SM_CXICON)) {
+                HICON own = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+                if (own) DrawIconEx(dc, x, y, own, size, size, 0, nullptr, DI_NORMAL);
+                return;
+            }
             made = LoadScaledDown(nullptr, MAKEINTRESOURCEW(32512) /* IDI_APPLICATION */, size);
         } else {
             // The smallest list larger than wanted, else the largest there is.

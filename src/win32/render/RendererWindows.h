@@ -458,6 +458,9 @@ private:
     // The controls' windows moved, sized, given fonts and pictures at the
     // window's DPI.
     void relayout();
+    // Above the design's DPI, a label's text goes on the line of the box
+    // it names.
+    void alignLabels();
     void createTooltip();
     void createControls();
     void createControl(ui::Control& c, int id, DWORD groupStyle);
