@@ -72,10 +72,9 @@ std::string FaceFor(const Font& font, int dpi) {
 }
 
 const std::vector<std::string>& ScalableFaceStandIns() {
-    // Nearest first in width: the designs' captions were measured in the
-    // bitmap face, which the scalable face matches letter for letter and
-    // Arial's widths come closest to; Wine draws Arial's in Liberation Sans
-    // from the host, and has its own Tahoma, a little wider, everywhere.
+    // Nearest first in design, each held to the bitmap face's widths where
+    // it is drawn. Wine has no scalable face by the name; it draws Arial in
+    // Liberation Sans from the host, and has its own Tahoma everywhere.
     static const std::vector<std::string> faces{"Arial", "Liberation Sans", "Tahoma"};
     return faces;
 }

@@ -228,22 +228,42 @@ HFONT Renderer::font(const ui::Font& f, int dpi) {
     auto key = std::make_tuple(f.name, std::lround(f.size * 100), f.bold, f.underline, dpi);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second.get();
-    std::string face = ui::FaceFor(f, dpi);
-    if (face == ui::kScalableFace && !faceInstalled(face))
-        for (const std::string& standIn : ui::ScalableFaceStandIns())
-            if (faceInstalled(standIn)) {
-                face = standIn;
-                break;
-            }
     LOGFONTA lf{};
     lf.lfHeight = -ui::FontPixelHeight(f.size, dpi);
     lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
     lf.lfUnderline = f.underline;
     lf.lfCharSet = DEFAULT_CHARSET;
+    std::string face = ui::FaceFor(f, dpi);
+    if (face == ui::kScalableFace && !faceInstalled(face)) {
+        auto standIn = std::find_if(ui::ScalableFaceStandIns().begin(), ui::ScalableFaceStandIns().end(),
+                                    [this](const std::string& name) { return faceInstalled(name); });
+        if (standIn != ui::ScalableFaceStandIns().end()) {
+            face = *standIn;
+            // The scalable face keeps the bitmap face's widths, which the
+            // designs were measured in; a stand-in is held to them, or its
+            // captions outgrow their controls.
+            lf.lfWidth = BitmapFaceWidth(f, dpi);
+        }
+    }
     std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     FontHandle made(CreateFontIndirectA(&lf));
     if (!made) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     return fonts_.emplace(key, std::move(made)).first->second.get();
+}
+
+LONG Renderer::BitmapFaceWidth(const ui::Font& f, int dpi) {
+    LOGFONTA lf{};
+    lf.lfHeight = -ui::FontPixelHeight(f.size, ui::kDesignDpi);
+    lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(lf.lfFaceName, ui::kBitmapFace, LF_FACESIZE - 1);
+    FontHandle bitmap(CreateFontIndirectA(&lf));
+    WindowDc screen(nullptr);
+    if (!bitmap || !screen.get()) return 0;
+    Selection selected(screen.get(), bitmap.get());
+    TEXTMETRICA metrics{};
+    if (!GetTextMetricsA(screen.get(), &metrics)) return 0;
+    return std::lround(static_cast<double>(metrics.tmAveCharWidth) * dpi / ui::kDesignDpi);
 }
 
 void Renderer::create(ui::Form& form) {
