@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Scaling.h"
 #include "ui/Twips.h"
 
 namespace quarvel::win32 {
@@ -31,7 +32,7 @@ void Renderer::ControlWindow::loadPicture() {
     switch (picture.kind) {
         case ui::Picture::Kind::Resource:
         case ui::Picture::Kind::IconFile:
-            icon_ = owner.renderer.icon(picture, kIconSize, kIconSize);
+            icon_ = owner.renderer.icon(picture, iconSize(), iconSize());
             break;
         case ui::Picture::Kind::ShellIcon:
             // A grouped box is drawn into its group's kept picture, which
@@ -43,15 +44,7 @@ void Renderer::ControlWindow::loadPicture() {
     }
 }
 
-void Renderer::ControlWindow::DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y) {
-    if (icon.imageList == 0) return;
-    if (icon.genericProgram) {
-        if (HICON program = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION)))
-            DrawIconEx(dc, x, y, program, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-        return;
-    }
-    ImageList_Draw(reinterpret_cast<HIMAGELIST>(icon.imageList), icon.index, dc, x, y, ILD_TRANSPARENT);
-}
+int Renderer::ControlWindow::iconSize() const { return owner.iconSize(); }
 
 void Renderer::ControlWindow::buildImage(const ShellIcon& icon) {
     RECT client = clientRect();
@@ -64,24 +57,25 @@ void Renderer::ControlWindow::buildImage(const ShellIcon& icon) {
         Selection selected(memory.get(), bitmap.get());
         RECT all{0, 0, width, height};
         FillRect(memory.get(), &all, backBrush());
-        DrawShellIcon(memory.get(), icon, 0, 0);
+        ui::Offset at = ui::IconPlace(width, height, iconSize(), owner.dpi.y);
+        owner.renderer.drawShellIcon(memory.get(), icon, at.x, at.y, iconSize());
     }
     image_ = std::move(bitmap);
 }
 
 void Renderer::ControlWindow::drawPicture(HDC dc, int x, int y, bool disabled) const {
     const ui::Picture& picture = control.picture();
+    int size = iconSize();
     if (picture.kind == ui::Picture::Kind::ShellIcon) {
-        DrawShellIcon(dc, picture.shell, x, y);
+        owner.renderer.drawShellIcon(dc, picture.shell, x, y, size);
         return;
     }
     HICON icon = pictureIcon();
     if (!icon) return;
     if (disabled)
-        DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, kIconSize, kIconSize,
-                   DST_ICON | DSS_DISABLED);
+        DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, size, size, DST_ICON | DSS_DISABLED);
     else
-        DrawIconEx(dc, x, y, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+        DrawIconEx(dc, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
 }
 
 void Renderer::ControlWindow::paintPictureBox(HDC dc) {
@@ -113,7 +107,8 @@ void Renderer::ControlWindow::drawPictureBox(HDC dc, const RECT& client, bool fo
         BitBlt(dc, 0, 0, client.right, client.bottom, image.get(), 0, 0, SRCCOPY);
     } else {
         FillRect(dc, &client, backBrush());
-        drawPicture(dc, 0, 0, false);
+        ui::Offset at = ui::IconPlace(client.right - client.left, client.bottom - client.top, iconSize(), owner.dpi.y);
+        drawPicture(dc, at.x, at.y, false);
     }
     drawDrawings(dc);
     // The focus mark as the system draws it on a button, once the keyboard
@@ -270,12 +265,11 @@ void Renderer::ControlWindow::focusChanged(bool focused) {
 void Renderer::ControlWindow::drawDrawings(HDC dc) {
     auto* box = dynamic_cast<const ui::PictureBox*>(&control);
     if (!box || box->drawings().empty()) return;
-    Renderer& r = owner.renderer;
     for (const ui::Drawing& d : box->drawings()) {
         COLORREF color = ToColorRef(d.color);
-        int left = ui::TwipsToPixels(d.left, r.dpi_.x), top = ui::TwipsToPixels(d.top, r.dpi_.y);
+        int left = owner.toPixelsX(d.left), top = owner.toPixelsY(d.top);
         if (d.kind == ui::Drawing::Kind::Text) {
-            Selection font(dc, r.font(control.font));
+            Selection font(dc, owner.font(control.font));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, color);
             TextOutA(dc, left, top, d.text.data(), static_cast<int>(d.text.size()));
@@ -284,7 +278,7 @@ void Renderer::ControlWindow::drawDrawings(HDC dc) {
         // Rectangle leaves out its right column and bottom row, so the box
         // covers the pixels from left up to right; FillRect would ignore
         // the drawing mode.
-        int right = ui::TwipsToPixels(d.right, r.dpi_.x), bottom = ui::TwipsToPixels(d.bottom, r.dpi_.y);
+        int right = owner.toPixelsX(d.right), bottom = owner.toPixelsY(d.bottom);
         if (right <= left || bottom <= top) continue;
         PenHandle pen(CreatePen(PS_SOLID, 1, color));
         BrushHandle brush(CreateSolidBrush(color));

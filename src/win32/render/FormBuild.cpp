@@ -6,6 +6,9 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "ui/Scaling.h"
 
 namespace quarvel::win32 {
 
@@ -154,6 +157,9 @@ void Renderer::FormWindow::build() {
     if (!hwnd) throw SystemError("CreateWindowEx");
     bar.release();  // the window owns its menu bar
 
+    // Made on a monitor of another DPI than the screen's, the window is at
+    // that monitor's: no message says so.
+    if (int own = WindowDpi(hwnd, dpi.y); own != dpi.y) dpi = {own, own};
     fitClientArea();
     for (const auto& menu : form.menus())
         if (!menu->visible) popups_.emplace_back(menu.get(), BuildPopup(*menu));
@@ -172,8 +178,8 @@ void Renderer::FormWindow::fitClientArea() {
     RECT client{}, outer{};
     GetClientRect(hwnd, &client);
     GetWindowRect(hwnd, &outer);
-    int dx = renderer.toPixelsX(form.clientWidth()) - client.right;
-    int dy = renderer.toPixelsY(form.clientHeight()) - client.bottom;
+    int dx = toPixelsX(form.clientWidth()) - client.right;
+    int dy = toPixelsY(form.clientHeight()) - client.bottom;
     if (dx == 0 && dy == 0) return;
     SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -212,19 +218,65 @@ void Renderer::FormWindow::createControls() {
         }
         createControl(*order[i], ControlIdBase(order[i]->kind()) + order[i]->number(), groups[i]);
     }
+    alignLabels();
+}
+
+void Renderer::FormWindow::alignLabels() {
+    if (dpi.y == ui::kDesignDpi) return;
+    WindowDc screen(nullptr);
+    auto ascent = [&](const ui::Font& f) {
+        Selection selected(screen.get(), font(f));
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(screen.get(), &metrics);
+        return static_cast<int>(metrics.tmAscent);
+    };
+    for (const auto& c : controls_) {
+        auto* label = dynamic_cast<const ui::Label*>(&c->control);
+        const ui::TextBox* named = label ? ui::BoxNamedBy(*label) : nullptr;
+        ControlWindow* box = named ? controlOf(*named) : nullptr;
+        if (!box || !box->hwnd || !c->hwnd) continue;
+        // Where the box writes its text, in the form's client area.
+        RECT format{};
+        SendMessageA(box->hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        POINT text{format.left, format.top};
+        MapWindowPoints(box->hwnd, hwnd, &text, 1);
+        RECT place = placeOf(c->control);
+        int shift = text.y + ascent(named->font) - (place.top + ascent(c->control.font));
+        if (shift == 0 || std::abs(shift) > (place.bottom - place.top) / 2) continue;
+        MoveWindow(c->hwnd, place.left, place.top + shift, place.right - place.left, place.bottom - place.top, FALSE);
+    }
 }
 
 RECT Renderer::FormWindow::designedRect(const ui::Control& c) const {
     const ui::Rect& place = c.place();
-    int left = renderer.toPixelsX(place.left), top = renderer.toPixelsY(place.top);
-    int width = renderer.toPixelsX(place.width), height = renderer.toPixelsY(place.height);
+    int left = toPixelsX(place.left), top = toPixelsY(place.top);
+    int width = toPixelsX(place.width), height = toPixelsY(place.height);
     if (auto* box = dynamic_cast<const ui::PictureBox*>(&c);
         box && box->autoSize && c.picture().kind != ui::Picture::Kind::None) {
-        // Every picture a box shows is an icon at its standard size.
+        // Every picture a box shows is an icon at the window's size for one.
         int edge = box->border ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
-        width = height = kIconSize + edge;
+        width = height = iconSize() + edge;
     }
     return {left, top, left + width, top + height};
+}
+
+RECT Renderer::FormWindow::placeOf(const ui::Control& c) const {
+    RECT place = designedRect(c);
+    if (auto* label = dynamic_cast<const ui::Label*>(&c); label && label->autoSize) {
+        ui::Size extent = renderer.textExtent(c, c.caption());
+        place.right = place.left + toPixelsX(static_cast<int>(extent.width));
+        place.bottom = place.top + toPixelsY(static_cast<int>(extent.height));
+    }
+    return place;
+}
+
+RECT Renderer::FormWindow::groupBounds(const GroupWindow& group) const {
+    RECT bounds{};
+    for (const ControlWindow* box : group.boxes()) {
+        RECT r = designedRect(box->control);
+        UnionRect(&bounds, &bounds, &r);
+    }
+    return bounds;
 }
 
 void Renderer::FormWindow::createGroup(const std::vector<ui::Control*>& members, DWORD groupStyle) {
@@ -271,15 +323,9 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     std::string text = c.kind() == ui::ControlKind::PictureBox ? std::string() : c.caption();
     if (auto* box = dynamic_cast<ui::TextBox*>(&c)) text = box->text();
 
-    RECT place = designedRect(c);
-    int width = place.right - place.left, height = place.bottom - place.top;
-    if (auto* label = dynamic_cast<ui::Label*>(&c); label && label->autoSize) {
-        ui::Size extent = renderer.textExtent(c, c.caption());
-        width = renderer.toPixelsX(static_cast<int>(extent.width));
-        height = renderer.toPixelsY(static_cast<int>(extent.height));
-    }
+    RECT place = placeOf(c);
     HWND child = CreateWindowExA(made.exStyle, made.windowClass, text.c_str(), made.style,
-                                 place.left, place.top, width, height, hwnd,
+                                 place.left, place.top, place.right - place.left, place.bottom - place.top, hwnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), renderer.instance_,
                                  window.get());
     if (!child) throw SystemError("CreateWindowEx for a control");
@@ -289,7 +335,7 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     byWindow_[child] = added;
     byControl_[&c] = added;
 
-    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(renderer.font(c.font)), FALSE);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font(c.font)), FALSE);
     added->showValue();
     if (c.kind() == ui::ControlKind::TextBox &&
         !SetWindowSubclass(child, TextBoxProc, kTextBoxSubclassId, reinterpret_cast<DWORD_PTR>(added)))
@@ -301,6 +347,46 @@ void Renderer::FormWindow::createControl(ui::Control& c, int id, DWORD groupStyl
     // Drawn now, while the program waits for the user, not at the first show.
     if (added->ownerDrawn()) restingFace(*added);
     addTool(*added);
+}
+
+int Renderer::FormWindow::iconSize() const { return ui::IconSizeForDpi(dpi.y); }
+
+void Renderer::FormWindow::dpiChanged(int newDpi, const RECT* suggested) {
+    if (newDpi <= 0 || newDpi == dpi.y) return;
+    dpi = {newDpi, newDpi};
+    if (suggested) {
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The suggestion keeps the frame's proportions; the design keeps the client area's.
+    fitClientArea();
+    applyIcon();
+    relayout();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Renderer::FormWindow::relayout() {
+    for (const auto& group : groups_) {
+        RECT bounds = groupBounds(*group);
+        for (ControlWindow* box : group->boxes()) {
+            box->cell = designedRect(box->control);
+            OffsetRect(&box->cell, -bounds.left, -bounds.top);
+            box->loadPicture();
+            std::wstring text;
+            TOOLINFOW tool = toolOf(*box, text);
+            SendMessageW(tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        MoveWindow(group->hwnd, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, FALSE);
+        group->redrawAll();
+    }
+    for (const auto& c : controls_) {
+        if (c->group || !c->hwnd) continue;
+        RECT place = placeOf(c->control);
+        MoveWindow(c->hwnd, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
+        SendMessageA(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font(c->control.font)), FALSE);
+        c->loadPicture();
+    }
+    alignLabels();
 }
 
 TOOLINFOW Renderer::FormWindow::toolOf(const ControlWindow& c, std::wstring& text) const {

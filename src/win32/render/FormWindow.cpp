@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "desk/Tray.h"
+#include "ui/Scaling.h"
 
 namespace quarvel::win32 {
 
@@ -229,8 +230,8 @@ void Renderer::FormWindow::applyPosition() {
 
 void Renderer::FormWindow::applyIcon() {
     const ui::Picture& picture = form.icon();
-    int bigX = GetSystemMetrics(SM_CXICON), bigY = GetSystemMetrics(SM_CYICON);
-    int smallX = GetSystemMetrics(SM_CXSMICON), smallY = GetSystemMetrics(SM_CYSMICON);
+    int bigX = MetricForDpi(SM_CXICON, dpi.x), bigY = MetricForDpi(SM_CYICON, dpi.y);
+    int smallX = MetricForDpi(SM_CXSMICON, dpi.x), smallY = MetricForDpi(SM_CYSMICON, dpi.y);
     switch (picture.kind) {
         case ui::Picture::Kind::Resource:
         case ui::Picture::Kind::IconFile:
@@ -256,26 +257,27 @@ void Renderer::FormWindow::paint(HDC dc) {
     FillRect(dc, &client, backBrush());
     for (const ui::Line& line : form.lines()) {
         COLORREF color = ToColorRef(line.color);
-        PenHandle pen(CreatePen(PS_SOLID, std::max(line.width, 1), color));
+        int width = ui::LineWidthForDpi(line.width, dpi.y);
+        PenHandle pen(CreatePen(PS_SOLID, width, color));
         if (!pen) continue;
         Selection selected(dc, pen.get());
-        int x2 = renderer.toPixelsX(line.x2), y2 = renderer.toPixelsY(line.y2);
-        MoveToEx(dc, renderer.toPixelsX(line.x1), renderer.toPixelsY(line.y1), nullptr);
+        int x2 = toPixelsX(line.x2), y2 = toPixelsY(line.y2);
+        MoveToEx(dc, toPixelsX(line.x1), toPixelsY(line.y1), nullptr);
         LineTo(dc, x2, y2);
         // LineTo stops one pixel short; a designed line includes its end.
-        if (line.width <= 1) SetPixelV(dc, x2, y2, color);
+        if (width <= 1) SetPixelV(dc, x2, y2, color);
     }
     // Shapes are outlines only: whatever lies under them shows through.
     Selection hollow(dc, GetStockObject(NULL_BRUSH));
     for (const ui::Shape& shape : form.shapes()) {
-        PenHandle pen(CreatePen(PS_SOLID, std::max(shape.borderWidth, 1), ToColorRef(shape.borderColor)));
+        PenHandle pen(CreatePen(PS_SOLID, ui::LineWidthForDpi(shape.borderWidth, dpi.y), ToColorRef(shape.borderColor)));
         if (!pen) continue;
         Selection selected(dc, pen.get());
         const ui::Rect& place = shape.place;
-        int left = renderer.toPixelsX(place.left), top = renderer.toPixelsY(place.top);
+        int left = toPixelsX(place.left), top = toPixelsY(place.top);
         // At least a pixel each way, so that a designed rule never vanishes.
-        int right = std::max(renderer.toPixelsX(place.left + place.width), left + 1);
-        int bottom = std::max(renderer.toPixelsY(place.top + place.height), top + 1);
+        int right = std::max(toPixelsX(place.left + place.width), left + 1);
+        int bottom = std::max(toPixelsY(place.top + place.height), top + 1);
         Rectangle(dc, left, top, right, bottom);
     }
 }
@@ -402,7 +404,7 @@ void Renderer::FormWindow::drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT
     int shift = pressed ? 1 : 0;
     OffsetRect(&r, shift, shift);
 
-    Selection font(dc, renderer.font(c.control.font));
+    Selection font(dc, this->font(c.control.font));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColorRef(c.control.foreColor));
     std::string caption = c.control.caption();
@@ -410,11 +412,12 @@ void Renderer::FormWindow::drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT
                       (c.control.picture().kind == ui::Picture::Kind::ShellIcon &&
                        c.control.picture().shell.imageList != 0);
     if (hasPicture) {
-        int x = (r.left + r.right - kIconSize) / 2;
+        int size = c.iconSize();
+        int x = (r.left + r.right - size) / 2;
         int y = r.top;
         c.drawPicture(dc, x, y, disabled);
         RECT text = r;
-        text.top = y + kIconSize;
+        text.top = y + size;
         DrawTextA(dc, caption.c_str(), -1, &text, DT_CENTER | DT_TOP | DT_WORDBREAK);
     } else {
         DrawTextA(dc, caption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -425,6 +428,40 @@ void Renderer::FormWindow::drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT
         InflateRect(&focus, -1, -1);
         DrawFocusRect(dc, &focus);
     }
+}
+
+LRESULT Renderer::FormWindow::drawWrappedCaption(ControlWindow& c, const NMCUSTOMDRAW& draw) {
+    if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+    std::string caption = c.control.caption();
+    // Inside the frame, as the system lays out a caption.
+    RECT label = draw.rc;
+    InflateRect(&label, -4, -4);
+    HDC dc = draw.hdc;
+    Selection selected(dc, font(c.control.font));
+    RECT measured = label;
+    // A mnemonic shows its underline once the keyboard is used, as the system's own captions.
+    LRESULT cues = SendMessageA(c.hwnd, WM_QUERYUISTATE, 0, 0);
+    bool cuesHidden = cues & UISF_HIDEFOCUS;
+    UINT flags = DT_CENTER | DT_WORDBREAK | (cues & UISF_HIDEACCEL ? DT_HIDEPREFIX : 0);
+    DrawTextA(dc, caption.c_str(), -1, &measured, flags | DT_CALCRECT);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    if (measured.bottom - measured.top <= metrics.tmHeight) return CDRF_DODEFAULT;
+    // Drawn across the whole width it was measured in, so that it breaks there.
+    int height = measured.bottom - measured.top;
+    RECT text = label;
+    text.top = label.top + std::max(0L, (label.bottom - label.top - height) / 2);
+    text.bottom = text.top + height;
+    if (draw.uItemState & CDIS_SELECTED) OffsetRect(&text, 1, 1);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(draw.uItemState & CDIS_DISABLED ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    DrawTextA(dc, caption.c_str(), -1, &text, flags);
+    if ((draw.uItemState & CDIS_FOCUS) && !cuesHidden) {
+        RECT focus = draw.rc;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+    return CDRF_SKIPDEFAULT;
 }
 
 LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
@@ -459,6 +496,16 @@ LRESULT Renderer::FormWindow::message(UINT msg, WPARAM wp, LPARAM lp) {
             drawButton(*c, item);
             return TRUE;
         }
+        case WM_NOTIFY: {
+            const auto& header = *reinterpret_cast<const NMHDR*>(lp);
+            ControlWindow* c = header.code == NM_CUSTOMDRAW ? controlAt(header.hwndFrom) : nullptr;
+            if (c && c->control.kind() == ui::ControlKind::CommandButton && !c->ownerDrawn())
+                return drawWrappedCaption(*c, *reinterpret_cast<const NMCUSTOMDRAW*>(lp));
+            break;
+        }
+        case WM_DPICHANGED:
+            dpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+            return 0;
         case WM_DESTROY:
             if (&form == renderer.mainForm_) PostQuitMessage(0);
             return 0;

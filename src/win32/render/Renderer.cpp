@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "desk/Form1.h"
+#include "ui/Scaling.h"
 #include "win32/render/RendererWindows.h"
 #include "win32/ResourceIds.h"
 
@@ -43,6 +44,36 @@ std::runtime_error SystemError(const char* call) {
 
 void ShowFault(const char* what) {
     MessageBoxA(nullptr, what, kDeskCaption, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}
+
+namespace {
+
+int CALLBACK FaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+template <typename Call>
+Call User32Call(const char* name) {
+    return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+}  // namespace
+
+int WindowDpi(HWND hwnd, int fallback) {
+    static const auto call = User32Call<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    UINT dpi = call && hwnd ? call(hwnd) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : fallback;
+}
+
+int MetricForDpi(int index, int dpi) {
+    static const auto call = User32Call<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    return call ? call(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
+}
+
+void AdjustRectForDpi(RECT& r, DWORD style, bool menu, DWORD exStyle, int dpi) {
+    static const auto call = User32Call<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    if (!call || !call(&r, style, menu, exStyle, static_cast<UINT>(dpi))) AdjustWindowRectEx(&r, style, menu, exStyle);
 }
 
 }  // namespace detail
@@ -128,9 +159,16 @@ Renderer::ControlWindow* Renderer::find(const ui::Control& control) const {
 
 SIZE Renderer::designedOuterSize(const ui::Form& form) const {
     FrameStyle frame = FrameOf(form);
-    RECT r{0, 0, toPixelsX(form.clientWidth()), toPixelsY(form.clientHeight())};
-    AdjustWindowRectEx(&r, frame.style, HasMenuBar(form), frame.exStyle);
+    FormWindow* window = find(form);
+    ScreenDpi dpi = window ? window->dpi : dpi_;
+    RECT r{0, 0, ui::TwipsToPixels(form.clientWidth(), dpi.x), ui::TwipsToPixels(form.clientHeight(), dpi.y)};
+    AdjustRectForDpi(r, frame.style, HasMenuBar(form), frame.exStyle, dpi.y);
     return {r.right - r.left, r.bottom - r.top};
+}
+
+ScreenDpi Renderer::dpiOf(const ui::Control& control) const {
+    FormWindow* window = find(control.form());
+    return window ? window->dpi : dpi_;
 }
 
 HWND Renderer::windowOf(const ui::Form& form) const {
@@ -174,42 +212,38 @@ bool Renderer::clickDefaultOrCancel(const FormWindow& window, const MSG& msg) co
     return true;
 }
 
-HFONT Renderer::font(const ui::Font& f) {
-    auto key = std::make_tuple(f.name, std::lround(f.size * 100), f.bold, f.underline);
+bool Renderer::faceInstalled(const std::string& face) {
+    auto it = facesInstalled_.find(face);
+    if (it != facesInstalled_.end()) return it->second;
+    LOGFONTA wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    bool found = false;
+    WindowDc screen(nullptr);
+    EnumFontFamiliesExA(screen.get(), &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    return facesInstalled_.emplace(face, found).first->second;
+}
+
+HFONT Renderer::font(const ui::Font& f, int dpi) {
+    auto key = std::make_tuple(f.name, std::lround(f.size * 100), f.bold, f.underline, dpi);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second.get();
+    std::string face = ui::FaceFor(f, dpi);
+    if (face == ui::kScalableFace && !faceInstalled(face))
+        for (const std::string& standIn : ui::ScalableFaceStandIns())
+            if (faceInstalled(standIn)) {
+                face = standIn;
+                break;
+            }
     LOGFONTA lf{};
-    lf.lfHeight = -static_cast<LONG>(std::lround(f.size * dpi_.y / 72.0));
+    lf.lfHeight = -ui::FontPixelHeight(f.size, dpi);
     lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
     lf.lfUnderline = f.underline;
     lf.lfCharSet = DEFAULT_CHARSET;
-    std::strncpy(lf.lfFaceName, f.name.c_str(), LF_FACESIZE - 1);
+    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     FontHandle made(CreateFontIndirectA(&lf));
     if (!made) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     return fonts_.emplace(key, std::move(made)).first->second.get();
-}
-
-HICON Renderer::icon(const ui::Picture& picture, int width, int height) {
-    std::string source = picture.source;
-    if (picture.kind == ui::Picture::Kind::IconFile) {
-        // Resolved against the current directory now, as the caller expects.
-        char full[MAX_PATH];
-        DWORD n = GetFullPathNameA(source.c_str(), sizeof full, full, nullptr);
-        if (n > 0 && n < sizeof full) source.assign(full, n);
-    } else if (picture.kind != ui::Picture::Kind::Resource) {
-        return nullptr;
-    }
-    auto key = std::make_tuple(picture.kind, source, width, height);
-    auto it = icons_.find(key);
-    if (it != icons_.end()) return it->second.get();
-    IconHandle loaded;
-    if (picture.kind == ui::Picture::Kind::IconFile)
-        loaded.reset(static_cast<HICON>(LoadImageA(nullptr, source.c_str(), IMAGE_ICON, width, height, LR_LOADFROMFILE)));
-    else if (int id = ResourceId(source))
-        loaded.reset(static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(id), IMAGE_ICON, width, height, 0)));
-    // A file that is not there yet may be there at the next try.
-    if (!loaded) return nullptr;
-    return icons_.emplace(key, std::move(loaded)).first->second.get();
 }
 
 void Renderer::create(ui::Form& form) {
@@ -354,17 +388,21 @@ ui::Size Renderer::innerSize(const ui::Control& control) {
         ControlClass made = ClassOf(control);
         RECT frame{};
         AdjustWindowRectEx(&frame, made.style, FALSE, made.exStyle);
-        inner.right = std::max(0L, toPixelsX(place.width) - (frame.right - frame.left));
-        inner.bottom = std::max(0L, toPixelsY(place.height) - (frame.bottom - frame.top));
+        ScreenDpi dpi = dpiOf(control);
+        inner.right = std::max(0L, ui::TwipsToPixels(place.width, dpi.x) - (frame.right - frame.left));
+        inner.bottom = std::max(0L, ui::TwipsToPixels(place.height, dpi.y) - (frame.bottom - frame.top));
     }
-    return {static_cast<double>(toTwipsX(inner.right)), static_cast<double>(toTwipsY(inner.bottom))};
+    ScreenDpi dpi = dpiOf(control);
+    return {static_cast<double>(ui::PixelsToTwips(inner.right, dpi.x)),
+            static_cast<double>(ui::PixelsToTwips(inner.bottom, dpi.y))};
 }
 
 ui::Size Renderer::textExtent(const ui::Control& control, const std::string& text) {
     ControlWindow* c = find(control);
     WindowDc dc(c ? c->hwnd : nullptr);
     if (!dc.get()) return {};
-    Selection selected(dc.get(), font(control.font));
+    ScreenDpi dpi = dpiOf(control);
+    Selection selected(dc.get(), font(control.font, dpi.y));
     SIZE extent{};
     if (text.empty()) {
         // An empty line is as high as any other.
@@ -374,7 +412,8 @@ ui::Size Renderer::textExtent(const ui::Control& control, const std::string& tex
     } else {
         GetTextExtentPoint32A(dc.get(), text.data(), static_cast<int>(text.size()), &extent);
     }
-    return {static_cast<double>(toTwipsX(extent.cx)), static_cast<double>(toTwipsY(extent.cy))};
+    return {static_cast<double>(ui::PixelsToTwips(extent.cx, dpi.x)),
+            static_cast<double>(ui::PixelsToTwips(extent.cy, dpi.y))};
 }
 
 void Renderer::prepare(ui::Form& form) {

@@ -10,9 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Shell.h"
 #include "ui/Twips.h"
 #include "ui/Ui.h"
 #include "win32/Handle.h"
+
+#include <commctrl.h>
+#include <objbase.h>
 
 namespace quarvel::win32 {
 
@@ -112,16 +116,33 @@ private:
     int toPixelsY(int twips) const { return ui::TwipsToPixels(twips, dpi_.y); }
     int toTwipsX(int pixels) const { return ui::PixelsToTwips(pixels, dpi_.x); }
     int toTwipsY(int pixels) const { return ui::PixelsToTwips(pixels, dpi_.y); }
-    // The window size that gives the form its designed client area.
+    // The window size that gives the form its designed client area, at the
+    // DPI of its window (the screen's before it has one).
     SIZE designedOuterSize(const ui::Form& form) const;
+    // The DPI a control is laid out in: its form window's.
+    ScreenDpi dpiOf(const ui::Control& control) const;
 
-    HFONT font(const ui::Font& f);
+    // A design's font at a DPI; the bitmap face gives way to the scalable
+    // one where it would be stretched, and that to a stand-in on a system
+    // without it.
+    HFONT font(const ui::Font& f, int dpi);
+    bool faceInstalled(const std::string& face);
     // An icon from the program's resources or from a file at one size,
     // loaded once and shared by every window and control that shows it: the
     // blink swaps two of them ten times a click, and every empty slot shows
     // the same file. nullptr for a picture of another kind, a name that is
     // not one of ours or a file that cannot be read.
     HICON icon(const ui::Picture& picture, int width, int height);
+    // A shell icon at `size` px: from the shell's image list of that size,
+    // else made smaller from a larger one's image, never larger from a
+    // smaller one's unless the shell holds nothing larger.
+    void drawShellIcon(HDC dc, const ShellIcon& icon, int x, int y, int size);
+    // The shell's image lists and their icon sizes, asked for once.
+    struct ShellList {
+        HIMAGELIST list;
+        int size;
+    };
+    const std::vector<ShellList>& shellLists();
 
     HINSTANCE instance_;
     ScreenDpi dpi_;
@@ -134,8 +155,15 @@ private:
     ui::Form* mainForm_ = nullptr;
     std::unordered_map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
     std::vector<std::unique_ptr<FormWindow>> unloaded_;
-    std::map<std::tuple<std::string, long, bool, bool>, FontHandle> fonts_;
+    std::map<std::tuple<std::string, long, bool, bool, int>, FontHandle> fonts_;
+    std::map<std::string, bool> facesInstalled_;
     std::map<std::tuple<ui::Picture::Kind, std::string, int, int>, IconHandle> icons_;
+    std::vector<ComHandle<IUnknown>> shellListObjects_;
+    std::vector<ShellList> shellLists_;
+    bool shellListsAsked_ = false;
+    // Shell icons made to a size no image list holds, by image list entry
+    // (-1: the system's generic program icon) and size.
+    std::map<std::pair<int, int>, IconHandle> scaledShellIcons_;
 };
 
 }  // namespace quarvel::win32

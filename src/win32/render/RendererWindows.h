@@ -33,12 +33,17 @@ inline constexpr int kBoxGroupIdBase = 7000;
 
 // Menu commands are numbered apart from the controls' ids.
 inline constexpr int kMenuIdBase = 10000;
-inline constexpr int kIconSize = 32;
 inline constexpr UINT_PTR kTextBoxSubclassId = 1;
 inline constexpr UINT_PTR kSelfPaintedSubclassId = 2;
 
 // The icon resource that a design names, 0 for a name that is not one of ours.
 int ResourceId(const std::string& name);
+
+// The system's own measures at a window's DPI. Windows 10 answers for each
+// monitor; an older system, or a call it lacks, answers for the one DPI it has.
+int WindowDpi(HWND hwnd, int fallback);
+int MetricForDpi(int index, int dpi);
+void AdjustRectForDpi(RECT& r, DWORD style, bool menu, DWORD exStyle, int dpi);
 
 // Colours are &H00BBGGRR& as designed, which is a COLORREF already; a value
 // with the high bit set names a system colour by its index.
@@ -221,6 +226,8 @@ public:
     // persistent image, drawn once over the background.
     void loadPicture();
     HICON pictureIcon() const { return icon_; }
+    // The size every icon of the control is drawn at, its form's DPI's.
+    int iconSize() const;
     void drawPicture(HDC dc, int x, int y, bool disabled) const;
     bool ownerDrawn() const {
         return control.kind() == ui::ControlKind::CommandButton && control.graphical;
@@ -284,7 +291,6 @@ private:
     void drawPictureBox(HDC dc, const RECT& client, bool focusMark);
     void drawDrawings(HDC dc);
     void buildImage(const ShellIcon& icon);
-    static void DrawShellIcon(HDC dc, const ShellIcon& icon, int x, int y);
 
     detail::KeptBrush back_;
     HICON icon_ = nullptr;  // owned by the renderer's cache
@@ -329,6 +335,7 @@ public:
     ControlWindow* box(long childId) const;
     // The visible box at a point of the group's client area, if any.
     ControlWindow* boxAt(POINT client) const;
+    const std::vector<ControlWindow*>& boxes() const { return boxes_; }
     // The box that has, or had last, the focus within the group.
     ControlWindow* focused() const { return focused_; }
     void focus(ControlWindow& box);
@@ -369,9 +376,21 @@ private:
 
 class Renderer::FormWindow {
 public:
-    FormWindow(Renderer& renderer, ui::Form& form) : renderer(renderer), form(form) {}
+    FormWindow(Renderer& renderer, ui::Form& form) : renderer(renderer), form(form), dpi(renderer.dpi_) {}
 
     void build();
+    // The client area is laid out in the DPI of the monitor the window is
+    // on; its place on the screen is in the screen's, as the session's.
+    int toPixelsX(int twips) const { return ui::TwipsToPixels(twips, dpi.x); }
+    int toPixelsY(int twips) const { return ui::TwipsToPixels(twips, dpi.y); }
+    int toTwipsX(int pixels) const { return ui::PixelsToTwips(pixels, dpi.x); }
+    int toTwipsY(int pixels) const { return ui::PixelsToTwips(pixels, dpi.y); }
+    int iconSize() const;
+    HFONT font(const ui::Font& f) const { return renderer.font(f, dpi.y); }
+    // The window came to a monitor of another DPI (or learnt its own after
+    // being made): everything in it is laid out anew at that DPI, and the
+    // window takes the place given, Windows' suggestion when it has one.
+    void dpiChanged(int newDpi, const RECT* suggested);
     LRESULT message(UINT msg, WPARAM wp, LPARAM lp);
     // The controls' windows and the drop target, made once: at the first
     // show, or before it, while the program waits for the user.
@@ -427,6 +446,7 @@ public:
 
     Renderer& renderer;
     ui::Form& form;
+    ScreenDpi dpi;
     HWND hwnd = nullptr;
     HWND tooltip = nullptr;
     // False until the window is complete: the sizes and moves of its own
@@ -435,12 +455,22 @@ public:
 
 private:
     void fitClientArea();
+    // The controls' windows moved, sized, given fonts and pictures at the
+    // window's DPI.
+    void relayout();
+    // Above the design's DPI, a label's text goes on the line of the box
+    // it names.
+    void alignLabels();
     void createTooltip();
     void createControls();
     void createControl(ui::Control& c, int id, DWORD groupStyle);
     void createGroup(const std::vector<ui::Control*>& members, DWORD groupStyle);
-    // A control's place in the client area as designed, in pixels.
+    // A control's place in the client area as designed, in pixels; and
+    // where its window goes, a label that sizes itself to its text sized so.
     RECT designedRect(const ui::Control& c) const;
+    RECT placeOf(const ui::Control& c) const;
+    // A group's window covers its boxes' places.
+    RECT groupBounds(const GroupWindow& group) const;
     // The tool of a control, its text kept in `text` while the tool is sent.
     TOOLINFOW toolOf(const ControlWindow& c, std::wstring& text) const;
     void addTool(ControlWindow& c);
@@ -454,6 +484,10 @@ private:
     LRESULT onControlColor(UINT msg, WPARAM wp, LPARAM lp);
     void drawButton(ControlWindow& c, const DRAWITEMSTRUCT& item);
     void drawButtonFace(ControlWindow& c, HDC dc, RECT r, UINT state);
+    // A push button's caption on more lines than one, drawn by us on the
+    // system's face: Wine measures such a caption with its spaces and draws
+    // it without, and breaks it a word early. CDRF_DODEFAULT for any other.
+    LRESULT drawWrappedCaption(ControlWindow& c, const NMCUSTOMDRAW& draw);
 
     bool controlsCreated_ = false;
     // Set while a hidden window is being shown; see WM_NCACTIVATE.
