@@ -297,12 +297,19 @@ TEST_F(AtEveryScaling, ADeskMovedOntoAMonitorOfAnotherScalingIsLaidOutAgainAtTha
 
     const RECT at192 = WindowRect(form);
     int dpi = kTwiceDpi;
-    for (int to : {144, kTwiceDpi}) {
+    // Windows suggests the window's place scaled to the new DPI: here at the
+    // same top-left, and on the way back a little further on, as where the
+    // window crossed onto the other monitor.
+    const struct {
+        int dpi;
+        POINT moved;
+    } steps[] = {{144, {0, 0}}, {kTwiceDpi, {24, 16}}};
+    for (const auto& step : steps) {
+        const int to = step.dpi;
         SCOPED_TRACE("from " + std::to_string(dpi) + " DPI to " + std::to_string(to));
-        // Windows suggests the window's place scaled to the new DPI, at the
-        // same top-left.
-        const RECT suggested{at192.left, at192.top, at192.left + MulDiv(Width(at192), to, kTwiceDpi),
-                             at192.top + MulDiv(Height(at192), to, kTwiceDpi)};
+        const POINT at{at192.left + step.moved.x, at192.top + step.moved.y};
+        const RECT suggested{at.x, at.y, at.x + MulDiv(Width(at192), to, kTwiceDpi),
+                             at.y + MulDiv(Height(at192), to, kTwiceDpi)};
         ASSERT_TRUE(SendDpiChanged(form, to, suggested)) << "the desk does not take WM_DPICHANGED";
         dpi = to;
 
