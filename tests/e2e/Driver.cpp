@@ -1178,4 +1178,150 @@ bool RemoveTree(const std::wstring& folder) {
     return RemoveDirectoryW(folder.c_str()) || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
+// --- sizes and places at any DPI, measured from the screen's pixels ---
+
+namespace {
+
+constexpr const char* kDesktopKey = R"(Control Panel\Desktop)";
+
+}  // namespace
+
+std::optional<DWORD> LogPixels() {
+    DWORD value = 0, size = sizeof value, type = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", RRF_RT_REG_DWORD, &type, &value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+bool SetLogPixels(std::optional<DWORD> dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    auto closed = Own(key, RegCloseKey);
+    LONG result = dpi ? RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*dpi),
+                                       sizeof *dpi)
+                      : RegDeleteValueA(key, "LogPixels");
+    return result == ERROR_SUCCESS || (!dpi && result == ERROR_FILE_NOT_FOUND);
+}
+
+namespace {
+
+using DpiContext = HANDLE;
+using SetThreadContext = DpiContext(WINAPI*)(DpiContext);
+
+SetThreadContext ThreadContextSetter() {
+    return reinterpret_cast<SetThreadContext>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetThreadDpiAwarenessContext")));
+}
+
+}  // namespace
+
+ScreenPixels::ScreenPixels() {
+    // Per monitor, version 2 where there is one; each scales nothing.
+    if (SetThreadContext set = ThreadContextSetter()) {
+        previous_ = set(reinterpret_cast<DpiContext>(static_cast<INT_PTR>(-4)));
+        if (!previous_) previous_ = set(reinterpret_cast<DpiContext>(static_cast<INT_PTR>(-3)));
+    }
+}
+
+ScreenPixels::~ScreenPixels() {
+    if (SetThreadContext set = ThreadContextSetter(); set && previous_) set(previous_);
+}
+
+std::optional<Image> SettledShot(HWND window, Millis timeout) {
+    std::optional<Image> before, shot;
+    WaitUntil(
+        [&] {
+            RECT r{};
+            if (!GetWindowRect(window, &r)) return false;
+            before = std::move(shot);
+            shot = CaptureScreen(r);
+            return before && shot && EqualRect(&before->area, &shot->area) && before->pixels == shot->pixels;
+        },
+        timeout, 300ms);
+    if (!before || !shot || before->pixels != shot->pixels) return std::nullopt;
+    return shot;
+}
+
+RECT InkBox(const Image& image, const RECT& area, const Ink& ink) {
+    RECT box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (ink(image.at(x, y))) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.left < box.right ? box : RECT{};
+}
+
+RECT InsideFrame(const Image& image, RECT area, COLORREF background) {
+    auto ringShowsBackground = [&](const RECT& r) {
+        for (int x = r.left; x < r.right; ++x)
+            if (image.at(x, r.top) == background || image.at(x, r.bottom - 1) == background) return true;
+        for (int y = r.top; y < r.bottom; ++y)
+            if (image.at(r.left, y) == background || image.at(r.right - 1, y) == background) return true;
+        return false;
+    };
+    while (area.right - area.left > 2 && area.bottom - area.top > 2 && !ringShowsBackground(area))
+        InflateRect(&area, -1, -1);
+    return area;
+}
+
+namespace {
+
+std::vector<Run> Runs(int from, int to, const std::function<bool(int)>& inked) {
+    std::vector<Run> runs;
+    for (int i = from; i < to; ++i) {
+        if (!inked(i)) continue;
+        if (runs.empty() || runs.back().end != i)
+            runs.push_back({i, i + 1});
+        else
+            runs.back().end = i + 1;
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::vector<Run> InkRows(const Image& image, const RECT& area, const Ink& ink) {
+    return Runs(area.top, area.bottom, [&](int y) {
+        for (int x = area.left; x < area.right; ++x)
+            if (ink(image.at(x, y))) return true;
+        return false;
+    });
+}
+
+std::vector<Run> InkColumns(const Image& image, const RECT& area, const Ink& ink) {
+    return Runs(area.left, area.right, [&](int x) {
+        for (int y = area.top; y < area.bottom; ++y)
+            if (ink(image.at(x, y))) return true;
+        return false;
+    });
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top) + " at " +
+           std::to_string(r.left) + ", " + std::to_string(r.top);
+}
+
+bool SendDpiChanged(HWND window, int dpi, const RECT& suggested) {
+    constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    auto process = Own(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, pid),
+                       CloseHandle);
+    if (!process) return false;
+    void* remote = VirtualAllocEx(process.get(), nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote) return false;
+    auto release = Own(remote, [&](void* p) { VirtualFreeEx(process.get(), p, 0, MEM_RELEASE); });
+    DWORD_PTR result = 0;
+    return WriteProcessMemory(process.get(), remote, &suggested, sizeof suggested, nullptr) &&
+           SendMessageTimeoutA(window, kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
+                               SMTO_ABORTIFHUNG, 10000, &result);
+}
+
 }  // namespace e2e

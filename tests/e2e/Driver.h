@@ -391,4 +391,54 @@ private:
     bool posted_ = false;
 };
 
+// --- sizes and places at any DPI, measured from the screen's pixels ---
+
+// The DPI Wine gives each program started from now on (HKCU\Control
+// Panel\Desktop, LogPixels, read once at a process's start); nothing when
+// the value is not there, which means 96.
+std::optional<DWORD> LogPixels();
+// Sets that value, or removes it for nothing; true when the registry took it.
+bool SetLogPixels(std::optional<DWORD> dpi);
+
+// While it lives, the calling thread sees every window in the screen's own
+// pixels, whatever the DPI of the process that made it: Wine scales the
+// places a DPI-aware thread reads by its own DPI against the window's.
+class ScreenPixels {
+public:
+    ScreenPixels();
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
+    ~ScreenPixels();
+    bool held() const { return previous_ != nullptr; }
+
+private:
+    HANDLE previous_ = nullptr;
+};
+
+// What the screen shows of the window, frame included, once its painting is
+// over (two looks a moment apart alike); nothing after `timeout`.
+std::optional<Image> SettledShot(HWND window, Millis timeout);
+
+using Ink = std::function<bool(COLORREF)>;
+// The smallest rectangle of `area` that holds every pixel `ink` takes as
+// drawn; empty when there is none.
+RECT InkBox(const Image& image, const RECT& area, const Ink& ink);
+// `area` without its frame: rings of pixels taken off from the outside as
+// long as none of them shows `background`.
+RECT InsideFrame(const Image& image, RECT area, COLORREF background);
+// The runs of rows (or of columns) of `area` that hold ink, each from its
+// first to one past its last, in screen coordinates.
+struct Run {
+    int begin = 0, end = 0;
+    int length() const { return end - begin; }
+};
+std::vector<Run> InkRows(const Image& image, const RECT& area, const Ink& ink);
+std::vector<Run> InkColumns(const Image& image, const RECT& area, const Ink& ink);
+std::string Describe(const RECT& r);
+
+// WM_DPICHANGED as Windows sends it to a top-level window that moved onto a
+// monitor of `dpi`: the rectangle it suggests lies in the memory of the
+// window's process. True once the window has handled it.
+bool SendDpiChanged(HWND window, int dpi, const RECT& suggested);
+
 }  // namespace e2e

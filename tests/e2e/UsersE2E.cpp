@@ -422,7 +422,7 @@ TEST_F(WhereUsersLive, AtTwiceTheDpiTheDeskComesUpAtTheTopCentreAndADialogInTheM
         EXPECT_EQ(client.right, MulDiv(9510, kDpi, 1440));
         EXPECT_EQ(client.bottom, MulDiv(6030, kDpi, 1440));
         Sleep(500);  // painted
-        EXPECT_TRUE(SaveWindowShot(form, outDir + R"(\desk-192dpi.bmp)")) << outDir;
+        EXPECT_TRUE(SaveWindowShot(form, outDir + R"(\desk-top-centre-192dpi.bmp)")) << outDir;
     }
     {
         SCOPED_TRACE("the desk moved away, minimised, and clicked in Wine's tray");

@@ -6,14 +6,15 @@
 # wineserver, all ended when it ends. No terminal or display is needed.
 #
 # Three configurations:
-#   plain  (the default) every story but those of UsersE2E.cpp, in the
-#          friendliest Windows there is: the desk in C:\Program Files\Quarvel,
-#          a drive root anyone may write, 96 DPI.
+#   plain  (the default) every story but those of UsersE2E.cpp and
+#          DpiE2E.cpp, in the friendliest Windows there is: the desk in
+#          C:\Program Files\Quarvel, a drive root anyone may write, 96 DPI.
 #   users  the stories of UsersE2E.cpp, where users live: the desk installed in
 #          C:\users\José\Quarvel and in C:\Программы\Quarvel (beyond the ANSI
 #          code page), a user who may not write C:\ (as root, the run gives up
 #          the right to override file permissions), 192 DPI on a 2560 x 1600
-#          screen.
+#          screen; and those of DpiE2E.cpp, which need that screen for the
+#          desk at 192 DPI and start it at 96 DPI as well.
 #   windows10  the stories of the accessories, Help and System Info on the
 #          Windows people run: Wine reports Windows 10, each accessory and the
 #          HTML help viewer is a probe at the place Windows 10 keeps it, the
@@ -44,7 +45,7 @@ OUT=$QUARVEL_ROOT/build/e2e
 started=$SECONDS
 step() { say "e2e ($CONFIG): $*"; }
 # The stories of the users configuration, which the plain one leaves out.
-USERS_STORIES='WhereUsersLive.*'
+USERS_STORIES='WhereUsersLive.*:AtEveryScaling.*'
 # The stories of the windows10 configuration; the others run them too, on
 # the Windows 95 layout. The rig's own story runs everywhere.
 RIG_STORY='Windows10Rig.*'
