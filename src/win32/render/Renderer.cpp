@@ -239,10 +239,11 @@ HFONT Renderer::font(const ui::Font& f, int dpi) {
                                     [this](const std::string& name) { return faceInstalled(name); });
         if (standIn != ui::ScalableFaceStandIns().end()) {
             face = *standIn;
+            std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
             // The scalable face keeps the bitmap face's widths, which the
             // designs were measured in; a stand-in is held to them, or its
             // captions outgrow their controls.
-            lf.lfWidth = BitmapFaceWidth(f, dpi);
+            lf.lfWidth = BitmapFaceWidth(f, lf, dpi);
         }
     }
     std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
@@ -251,19 +252,46 @@ HFONT Renderer::font(const ui::Font& f, int dpi) {
     return fonts_.emplace(key, std::move(made)).first->second.get();
 }
 
-LONG Renderer::BitmapFaceWidth(const ui::Font& f, int dpi) {
-    LOGFONTA lf{};
-    lf.lfHeight = -ui::FontPixelHeight(f.size, ui::kDesignDpi);
-    lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::strncpy(lf.lfFaceName, ui::kBitmapFace, LF_FACESIZE - 1);
-    FontHandle bitmap(CreateFontIndirectA(&lf));
+LONG Renderer::BitmapFaceWidth(const ui::Font& f, const LOGFONTA& standIn, int dpi) {
+    // Both faces measured on a line of every letter, each at its own DPI; the stand-in
+    // then asked for the average width that puts the same letters in the
+    // bitmap face's room, grown to this DPI.
+    static constexpr char kLetters[] = "Pack my box with five dozen liquor jugs. SPHINX OF BLACK QUARTZ: 0123456789";
     WindowDc screen(nullptr);
-    if (!bitmap || !screen.get()) return 0;
-    Selection selected(screen.get(), bitmap.get());
-    TEXTMETRICA metrics{};
-    if (!GetTextMetricsA(screen.get(), &metrics)) return 0;
-    return std::lround(static_cast<double>(metrics.tmAveCharWidth) * dpi / ui::kDesignDpi);
+    if (!screen.get()) return 0;
+    auto measure = [&](const LOGFONTA& lf, LONG& average) -> LONG {
+        FontHandle made(CreateFontIndirectA(&lf));
+        if (!made) return 0;
+        Selection selected(screen.get(), made.get());
+        TEXTMETRICA metrics{};
+        SIZE extent{};
+        if (!GetTextMetricsA(screen.get(), &metrics) ||
+            !GetTextExtentPoint32A(screen.get(), kLetters, static_cast<int>(sizeof kLetters - 1), &extent))
+            return 0;
+        average = metrics.tmAveCharWidth;
+        return extent.cx;
+    };
+    LOGFONTA bitmap = standIn;
+    bitmap.lfHeight = -ui::FontPixelHeight(f.size, ui::kDesignDpi);
+    bitmap.lfWidth = 0;
+    std::strncpy(bitmap.lfFaceName, ui::kBitmapFace, LF_FACESIZE - 1);
+    LONG average = 0;
+    double wanted = static_cast<double>(measure(bitmap, average)) * dpi / ui::kDesignDpi;
+    LOGFONTA held = standIn;
+    held.lfWidth = 0;
+    LONG natural = measure(held, average);
+    // Only ever narrowed: away from the design's DPI the system may answer
+    // for the bitmap face from its large-font set, wider than the design's.
+    if (wanted <= 0 || natural <= 0 || average <= 0 || wanted >= natural) return 0;
+    // The width a font is asked for is its own idea of an average letter,
+    // which need not be the letters' average: a step or two closes in.
+    held.lfWidth = std::lround(average * wanted / natural);
+    for (int step = 0; step < 3 && held.lfWidth > 0; ++step) {
+        LONG got = measure(held, average);
+        if (got <= 0 || std::abs(got - wanted) < 1) break;
+        held.lfWidth = std::max(1L, std::lround(held.lfWidth * wanted / got));
+    }
+    return held.lfWidth;
 }
 
 void Renderer::create(ui::Form& form) {

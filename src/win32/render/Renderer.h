@@ -127,9 +127,10 @@ private:
     // without it.
     HFONT font(const ui::Font& f, int dpi);
     bool faceInstalled(const std::string& face);
-    // The average letter width of the bitmap face at the design's DPI,
-    // grown to this DPI; 0 where it cannot be measured.
-    static LONG BitmapFaceWidth(const ui::Font& f, int dpi);
+    // The average letter width that holds a stand-in to the bitmap face's
+    // widths at the design's DPI, grown to this DPI, where the stand-in runs
+    // wider; 0 to leave it as it is.
+    static LONG BitmapFaceWidth(const ui::Font& f, const LOGFONTA& standIn, int dpi);
     // An icon from the program's resources or from a file at one size,
     // loaded once and shared by every window and control that shows it: the
     // blink swaps two of them ten times a click, and every empty slot shows
