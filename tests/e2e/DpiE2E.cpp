@@ -219,6 +219,17 @@ TEST_F(AtEveryScaling, AtTwiceTheDpiEveryPictureAndTheSoundTitleAreTwiceTheSizeI
         EXPECT_TRUE(SaveBmp(*soundShot, outDir + "\\sound" + suffix));
         at[i].title = MeasureText(*soundShot, Child(sound, LabelId(1)), Red);
         ASSERT_FALSE(IsRectEmpty(&at[i].title.ink)) << "Sound Control shows no red title";
+        {
+            // "Save Settings and Exit" on the two lines its button gives it,
+            // "Save Settings" and "and Exit", all of it inside the frame.
+            RECT face = WindowRect(Child(sound, CommandId(1)));
+            InflateRect(&face, -3, -3);
+            const auto lines = InkRows(*soundShot, face, Dark);
+            EXPECT_EQ(lines.size(), 2u) << "\"Save Settings and Exit\" is not on two lines";
+            if (!lines.empty()) {
+                EXPECT_LT(lines.back().end, face.bottom) << "its last line is cut off";
+            }
+        }
         ASSERT_NO_FATAL_FAILURE(EndDesk());
     }
 
