@@ -359,7 +359,12 @@ def calc(size):
     cv.rect(24, 3, 24, 28, GREY)
     # The display, showing a number.
     cv.rect(8, 3, 23, 10, BLACK)
-    cv.stamp(11, 5, """
+    if size < DESIGN:
+        # Too few pixels for the digits' shapes: three bars stand for them.
+        for x in (12, 16, 20):
+            cv.rect(x, 5, x + 1, 9, GREEN)
+    else:
+        cv.stamp(11, 5, """
 .G..GGG.GGG
 GG....G...G
 .G..GGG..GG
@@ -567,11 +572,13 @@ def sound(size):
     cv.fill_where(lambda px, py: px >= 9.0 and px <= 15.0 and py < 16.0 and cone(px, py, 3.6), BLUE)
     cv.rect(15, 6, 16, 25, BLACK)
     # Three waves going out from the cone's mouth: yellow arcs, ringed in black.
+    # Below 32 pixels three thin waves run together, so two thicker ones say it.
     waves = Canvas(size)
-    for r in (6.0, 10.5, 15.0):
+    rings, half = ((6.0, 10.5, 15.0), 0.75) if size >= DESIGN else ((7.5, 13.5), 1.0)
+    for r in rings:
         def arc(px, py, r=r):
             d = math.hypot(px - 14.0, py - 16.0)
-            return abs(d - r) <= 0.75 and px > 18.5 and abs(py - 16.0) <= (px - 14.0) * 1.1
+            return abs(d - r) <= half and px > 18.5 and abs(py - 16.0) <= (px - 14.0) * 1.1
 
         waves.fill_where(arc, YELLOW)
     cv.paste(waves, halo=BLACK)
