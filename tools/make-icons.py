@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Draw Quarvel's icons and write them to resources/.
+"""Draw Quarvel's icons and write them to resources/ (or to the folder given).
 
-Every picture is 32 x 32 in the standard 16-colour palette, written as a
-single-image .ico with an AND mask, so that the same file serves as a window
-icon, a picture box picture and a button picture on any Windows.
+Every picture is designed on a 32 x 32 grid and written as one .ico holding
+16, 24, 32, 48, 64 and 256 pixels, so that Windows finds the size it asks for
+at every scaling. The 32-pixel image is in the standard 16-colour palette with
+an AND mask, the look the desk has always had at 96 DPI; the other sizes are
+32-bit with alpha, and the 256-pixel one is a PNG.
 
 The pictures are built from a few shape primitives plus small character maps
 (see PALETTE_CHARS), so a change is an edit here and a rerun:
 
-    python3 tools/make-icons.py
+    python3 tools/make-icons.py [OUT_DIR]
 
 The output depends on nothing but this file: same script, same bytes.
 """
