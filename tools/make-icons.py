@@ -106,7 +106,7 @@ class Canvas:
                 row[x] = c
 
     def round_rect(self, x0, y0, x1, y1, r, c):
-        # Corner arcs are centred r pixels in from each edge.
+        # Corner arcs are centred r design pixels in from each edge.
         left, top, right, bottom = x0, y0, x1 + 1, y1 + 1
 
         def inside(px, py):
