@@ -1,24 +1,31 @@
 #!/usr/bin/env python3
-"""Draw Quarvel's icons and write them to resources/.
+"""Draw Quarvel's icons and write them to resources/ (or to the folder given).
 
-Every picture is 32 x 32 in the standard 16-colour palette, written as a
-single-image .ico with an AND mask, so that the same file serves as a window
-icon, a picture box picture and a button picture on any Windows.
+Every picture is designed on a 32 x 32 grid and written as one .ico holding
+16, 24, 32, 48, 64 and 256 pixels, so that Windows finds the size it asks for
+at every scaling. The 32-pixel image is in the standard 16-colour palette with
+an AND mask, the look the desk has always had at 96 DPI; the other sizes are
+32-bit with alpha, and the 256-pixel one is a PNG.
 
 The pictures are built from a few shape primitives plus small character maps
 (see PALETTE_CHARS), so a change is an edit here and a rerun:
 
-    python3 tools/make-icons.py
+    python3 tools/make-icons.py [OUT_DIR]
 
 The output depends on nothing but this file: same script, same bytes.
 """
 
+import bisect
 import math
 import os
 import struct
 import sys
+import zlib
 
-SIZE = 32
+# Every picture is designed on a 32 x 32 grid; the other sizes are drawn
+# from the same shapes, sampled at their own pixels.
+DESIGN = 32
+SIZES = (16, 24, 32, 48, 64, 256)
 
 # The standard 16-colour palette, as (R, G, B).
 PALETTE = [
@@ -53,37 +60,53 @@ PALETTE_CHARS = {
 
 
 class Canvas:
-    """A 32 x 32 picture; None marks a transparent pixel.
+    """A square picture of size pixels, drawn in design units; None marks a transparent pixel.
 
-    Shapes are tested at pixel centres, so (x0, y0, x1, y1) rectangles are
-    inclusive pixel ranges and circles take float centres.
+    Shapes are tested at pixel centres, taken in design units (0 to 32 across
+    at every size), so (x0, y0, x1, y1) rectangles are inclusive ranges of
+    design pixels and circles take float centres. At 32 pixels a design pixel
+    is a pixel; at 64 it is a 2 x 2 block, and a circle stays round.
     """
 
-    def __init__(self):
-        self.px = [[None] * SIZE for _ in range(SIZE)]
+    def __init__(self, size=DESIGN):
+        self.size = size
+        self.scale = size / DESIGN
+        # Computed as one division of whole numbers so that the centres are
+        # exact wherever they fall on a design pixel's edge.
+        self.centres = [(2 * i + 1) * DESIGN / (2 * size) for i in range(size)]
+        self.px = [[None] * size for _ in range(size)]
+
+    def span(self, lo, hi):
+        """The pixel indices whose centres lie in [lo, hi) design units."""
+        return range(bisect.bisect_left(self.centres, lo), bisect.bisect_left(self.centres, hi))
 
     def set(self, x, y, c):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
-            self.px[y][x] = c
-
-    def get(self, x, y):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
-            return self.px[y][x]
-        return None
+        self.rect(x, y, x, y, c)
 
     def fill_where(self, inside, c):
-        for y in range(SIZE):
-            for x in range(SIZE):
-                if inside(x + 0.5, y + 0.5):
-                    self.px[y][x] = c
+        for y, v in enumerate(self.centres):
+            row = self.px[y]
+            for x, u in enumerate(self.centres):
+                if inside(u, v):
+                    row[x] = c
+
+    def recolour_where(self, inside, change):
+        """Gives every pixel inside a colour of change(its colour)."""
+        for y, v in enumerate(self.centres):
+            row = self.px[y]
+            for x, u in enumerate(self.centres):
+                if inside(u, v):
+                    row[x] = change(row[x])
 
     def rect(self, x0, y0, x1, y1, c):
-        for y in range(max(y0, 0), min(y1, SIZE - 1) + 1):
-            for x in range(max(x0, 0), min(x1, SIZE - 1) + 1):
-                self.px[y][x] = c
+        xs = self.span(x0, x1 + 1)
+        for y in self.span(y0, y1 + 1):
+            row = self.px[y]
+            for x in xs:
+                row[x] = c
 
     def round_rect(self, x0, y0, x1, y1, r, c):
-        # Corner arcs are centred r pixels in from each edge.
+        # Corner arcs are centred r design pixels in from each edge.
         left, top, right, bottom = x0, y0, x1 + 1, y1 + 1
 
         def inside(px, py):
@@ -117,7 +140,11 @@ class Canvas:
         self.fill_where(inside, c)
 
     def stamp(self, x0, y0, art):
-        """Paints a character map (see PALETTE_CHARS) with its top-left at (x0, y0)."""
+        """Paints a character map (see PALETTE_CHARS) with its top-left at (x0, y0).
+
+        Each character is one design pixel, so a larger picture shows it as a
+        block: the maps are drawings of their own, not shapes to smooth.
+        """
         rows = art.strip('\n').split('\n')
         for dy, row in enumerate(rows):
             for dx, ch in enumerate(row):
@@ -126,23 +153,43 @@ class Canvas:
                 self.set(x0 + dx, y0 + dy, None if ch == ' ' else PALETTE_CHARS[ch])
 
     def outline(self, c):
-        """Paints c on every transparent pixel that touches an opaque one."""
-        edge = [(x, y) for y in range(SIZE) for x in range(SIZE)
-                if self.px[y][x] is None and any(
-                    self.get(x + dx, y + dy) is not None
-                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))]
+        """Paints c on every transparent pixel within a design pixel of an opaque one.
+
+        At 32 pixels that is the four neighbours; larger pictures get a ring
+        as thick as a design pixel, and smaller ones still get one pixel so
+        that the ring does not vanish.
+        """
+        n = self.size
+        reach = max(1.0, self.scale)
+        k = int(reach)
+        around = [(dx, dy) for dy in range(-k, k + 1) for dx in range(-k, k + 1)
+                  if (dx or dy) and dx * dx + dy * dy <= reach * reach]
+        px = self.px
+
+        def clear(x, y):
+            return 0 <= x < n and 0 <= y < n and px[y][x] is None
+
+        # The transparent pixel nearest to any opaque one touches the shape's
+        # border, so the border's pixels are the only ones to look around.
+        edge = set()
+        for y in range(n):
+            for x in range(n):
+                if px[y][x] is None or not any(
+                        clear(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                    continue
+                edge.update((x + dx, y + dy) for dx, dy in around if clear(x + dx, y + dy))
         for x, y in edge:
-            self.px[y][x] = c
+            px[y][x] = c
 
     def paste(self, other, halo=None):
         """Lays other's opaque pixels over this one, first ringing them with halo."""
         if halo is not None:
-            ringed = Canvas()
+            ringed = Canvas(other.size)
             ringed.px = [row[:] for row in other.px]
             ringed.outline(halo)
             other = ringed
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.size):
+            for x in range(self.size):
                 if other.px[y][x] is not None:
                     self.px[y][x] = other.px[y][x]
 
@@ -176,9 +223,9 @@ SHADE = {RED: DRED, GREEN: DGREEN, YELLOW: OLIVE, BLUE: NAVY, CYAN: TEAL,
          MAGENTA: PURPLE, WHITE: SILVER, SILVER: GREY}
 
 
-def desk_picture(panel, rim, tiles, ship, halo):
+def desk_picture(size, panel, rim, tiles, ship, halo):
     """The desk: a rounded panel with program tiles, the top-right one taking off."""
-    cv = Canvas()
+    cv = Canvas(size)
     cv.round_rect(0, 0, 31, 31, 7, BLACK)
     cv.round_rect(1, 1, 30, 30, 6, rim)
     cv.round_rect(2, 2, 29, 29, 5, panel)
@@ -187,7 +234,7 @@ def desk_picture(panel, rim, tiles, ship, halo):
         cv.rect(x, y, x + 5, y + 5, SHADE.get(colour, BLACK))
         cv.rect(x, y, x + 4, y + 4, colour)
     # The rocket gets a ring of its own so it stands clear of the tiles.
-    rocket = Canvas()
+    rocket = Canvas(size)
     rocket.stamp(12, 3, ship)
     cv.paste(rocket, halo=halo)
     return cv
@@ -198,37 +245,36 @@ DESK_TILES = [((0, 0), RED), ((0, 1), YELLOW), ((0, 2), GREEN),
               ((1, 2), WHITE), ((2, 2), CYAN)]
 
 
-def desk():
-    return desk_picture(NAVY, BLUE, DESK_TILES, ROCKET, NAVY)
+def desk(size):
+    return desk_picture(size, NAVY, BLUE, DESK_TILES, ROCKET, NAVY)
 
 
-def desk_blink():
+def desk_blink(size):
     # The panel turns bright and every tile shows its inverse colour
     # (index 15 - i is the complement in this palette), so the blink
     # is plain even on the taskbar.
     inverted = [(place, 15 - colour) for place, colour in DESK_TILES]
-    return desk_picture(YELLOW, RED, inverted, ROCKET, BLACK)
+    return desk_picture(size, YELLOW, RED, inverted, ROCKET, BLACK)
 
 
 def page(cv, x0, y0, x1, y1, fold):
     """A sheet of paper with a folded top-right corner."""
     cv.rect(x0, y0, x1, y1, BLACK)
     cv.rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, WHITE)
-    # The fold: cut the corner away, then draw the turned-down flap.
-    for i in range(fold + 1):
-        for j in range(fold + 1 - i):
-            cv.set(x1 - j, y0 + i, None)
-    for i in range(fold + 1):
-        cv.set(x1 - fold + i, y0 + i, BLACK)
+    # The fold: the corner beyond the flap's diagonal is cut away, and the
+    # flap is a silver triangle edged in black where it lies on the sheet.
+    # The diagonal runs between pixel centres so that at 32 pixels it is the
+    # staircase it always was.
+    diagonal = y0 - x1 + fold - 0.5
+    cv.fill_where(lambda u, v: u < x1 + 1 and v >= y0 and v - u < diagonal, None)
     cv.rect(x1 - fold, y0, x1 - fold, y0 + fold, BLACK)
     cv.rect(x1 - fold, y0 + fold, x1, y0 + fold, BLACK)
-    for i in range(1, fold):
-        for j in range(1, i + 1):
-            cv.set(x1 - fold + j, y0 + i, SILVER)
+    cv.fill_where(lambda u, v: x1 - fold + 1 <= u < x1 + 1 and y0 <= v < y0 + fold
+                  and v - u >= diagonal, SILVER)
 
 
-def notepad():
-    cv = Canvas()
+def notepad(size):
+    cv = Canvas(size)
     cv.rect(5, 3, 26, 30, BLACK)
     cv.rect(6, 4, 25, 29, WHITE)
     # Blue header strip with the spiral binding over it.
@@ -248,8 +294,8 @@ def notepad():
     return cv
 
 
-def wordpad():
-    cv = Canvas()
+def wordpad(size):
+    cv = Canvas(size)
     page(cv, 4, 1, 25, 30, 6)
     cv.stamp(7, 6, """
 .....BB.....
@@ -291,8 +337,8 @@ def brush(cv, end, tip):
     stretch(0.70, 0.92, 2.2, RED)
 
 
-def paint():
-    cv = Canvas()
+def paint(size):
+    cv = Canvas(size)
     # The palette board, with a thumb hole and a notch for the fingers.
     cv.ellipse(14.0, 17.5, 13.0, 11.0, BLACK)
     cv.ellipse(14.0, 17.5, 12.0, 10.0, OLIVE)
@@ -307,15 +353,20 @@ def paint():
     return cv
 
 
-def calc():
-    cv = Canvas()
+def calc(size):
+    cv = Canvas(size)
     cv.round_rect(5, 1, 26, 30, 2, BLACK)
     cv.round_rect(6, 2, 25, 29, 1, SILVER)
     cv.rect(7, 28, 25, 28, GREY)
     cv.rect(24, 3, 24, 28, GREY)
     # The display, showing a number.
     cv.rect(8, 3, 23, 10, BLACK)
-    cv.stamp(11, 5, """
+    if size < DESIGN:
+        # Too few pixels for the digits' shapes: three bars stand for them.
+        for x in (12, 16, 20):
+            cv.rect(x, 5, x + 1, 9, GREEN)
+    else:
+        cv.stamp(11, 5, """
 .G..GGG.GGG
 GG....G...G
 .G..GGG..GG
@@ -337,8 +388,8 @@ GGG.GGG.GGG
     return cv
 
 
-def defrag():
-    cv = Canvas()
+def defrag(size):
+    cv = Canvas(size)
     # A map of the disk: files already in order at the top, pieces scattered
     # below, and an arrow lifting one piece into the last free place.
     cv.rect(0, 0, 31, 31, BLACK)
@@ -402,8 +453,8 @@ kkkkkkkkkkkkkkkkkkkkkk
 """)
 
 
-def scandisk():
-    cv = Canvas()
+def scandisk(size):
+    cv = Canvas(size)
     floppy(cv, 1, 1)
     # A magnifying glass over the disk's lower right.
     cv.line(27.5, 28.5, 23.0, 24.0, 4.4, BLACK)
@@ -426,8 +477,8 @@ GGG.GGG....
     return cv
 
 
-def unload():
-    cv = Canvas()
+def unload(size):
+    cv = Canvas(size)
     # A red button with a white power symbol.
     cv.disc(16.0, 16.0, 15.0, BLACK)
     cv.disc(16.0, 16.0, 14.0, DRED)
@@ -456,8 +507,8 @@ SEARCH_TILES = [[RED, YELLOW, GREEN],
                 [GREEN, MAGENTA, YELLOW]]
 
 
-def search():
-    cv = Canvas()
+def search(size):
+    cv = Canvas(size)
     cv.round_rect(0, 0, 23, 23, 4, BLACK)
     cv.round_rect(1, 1, 22, 22, 3, BLUE)
     cv.round_rect(2, 2, 21, 21, 2, NAVY)
@@ -467,7 +518,7 @@ def search():
             cv.rect(x, y, x + 4, y + 4, SHADE.get(colour, BLACK))
             cv.rect(x, y, x + 3, y + 3, colour)
     # The glass over the grid's lower right: through it, one slot seen large.
-    glass = Canvas()
+    glass = Canvas(size)
     magnifier(glass, 19.0, 19.0, 7.0, (29.5, 29.5), CYAN)
     glass.rect(16, 16, 22, 22, OLIVE)
     glass.rect(16, 16, 21, 21, YELLOW)
@@ -476,8 +527,8 @@ def search():
     return cv
 
 
-def addsoft():
-    cv = Canvas()
+def addsoft(size):
+    cv = Canvas(size)
     # The library: a bound book, the edges of its pages showing right and below.
     cv.rect(3, 1, 27, 30, BLACK)
     cv.rect(4, 2, 26, 29, WHITE)
@@ -497,7 +548,7 @@ def addsoft():
         cv.rect(11, y, 12, y + 1, colour)
         cv.rect(14, y + 1, 20 - (i % 2) * 2, y + 1, GREY)
     # A green plus: one entry more. Its bars are lit from the upper left.
-    plus = Canvas()
+    plus = Canvas(size)
     bars = ((22, 16, 25, 29), (17, 21, 30, 24))
     for x0, y0, x1, y1 in bars:
         plus.rect(x0, y0, x1, y1, DGREEN)
@@ -507,8 +558,8 @@ def addsoft():
     return cv
 
 
-def sound():
-    cv = Canvas()
+def sound(size):
+    cv = Canvas(size)
     # The loudspeaker: a magnet box and its cone opening to the right,
     # lit from the upper left.
     cv.rect(1, 11, 8, 20, BLACK)
@@ -523,18 +574,20 @@ def sound():
     cv.fill_where(lambda px, py: px >= 9.0 and px <= 15.0 and py < 16.0 and cone(px, py, 3.6), BLUE)
     cv.rect(15, 6, 16, 25, BLACK)
     # Three waves going out from the cone's mouth: yellow arcs, ringed in black.
-    waves = Canvas()
-    for r in (6.0, 10.5, 15.0):
+    # Below 32 pixels three thin waves run together, so two thicker ones say it.
+    waves = Canvas(size)
+    rings, half = ((6.0, 10.5, 15.0), 0.75) if size >= DESIGN else ((7.5, 13.5), 1.0)
+    for r in rings:
         def arc(px, py, r=r):
             d = math.hypot(px - 14.0, py - 16.0)
-            return abs(d - r) <= 0.75 and px > 18.5 and abs(py - 16.0) <= (px - 14.0) * 1.1
+            return abs(d - r) <= half and px > 18.5 and abs(py - 16.0) <= (px - 14.0) * 1.1
 
         waves.fill_where(arc, YELLOW)
     cv.paste(waves, halo=BLACK)
     return cv
 
-def web():
-    cv = Canvas()
+def web(size):
+    cv = Canvas(size)
     # A globe lit from the upper left: blue seas, green land, and its
     # meridians and parallels as thin cyan lines.
     cv.disc(16.0, 16.0, 15.5, BLACK)
@@ -559,17 +612,14 @@ def web():
 .........GG..............
 """)
 
-    def on_grid(x, y):
-        px, py = x + 0.5, y + 0.5
+    def on_grid(px, py):
         if math.hypot(px - 16.0, py - 16.0) > 14.0:
             return False
         meridian = abs(math.hypot((px - 16.0) / 6.5, (py - 16.0) / 14.0) - 1.0) <= 0.07
+        x, y = math.floor(px), math.floor(py)
         return x == 15 or y == 15 or y in (8, 22) or meridian
 
-    for y in range(SIZE):
-        for x in range(SIZE):
-            if on_grid(x, y):
-                cv.set(x, y, DGREEN if cv.get(x, y) == GREEN else CYAN)
+    cv.recolour_where(on_grid, lambda c: DGREEN if c == GREEN else CYAN)
     # A glint on the lit side.
     cv.disc(9.5, 9.0, 1.5, WHITE)
     return cv
@@ -577,28 +627,92 @@ def web():
 # ---------------------------------------------------------------------------
 # .ico writer
 
-def ico_bytes(cv):
-    """One 32 x 32, 4 bpp image with its AND mask; transparent pixels are black under a set mask bit."""
-    xor_rows, and_rows = [], []
-    for y in range(SIZE - 1, -1, -1):  # bitmaps run bottom-up
-        row = cv.px[y]
-        xor = bytearray()
-        for x in range(0, SIZE, 2):
+def and_mask(cv):
+    """The AND mask, bottom-up: a set bit for each transparent pixel, rows padded to 4 bytes."""
+    stride = (cv.size + 31) // 32 * 4
+    rows = []
+    for row in reversed(cv.px):
+        bits = 0
+        for c in row:
+            bits = (bits << 1) | (1 if c is None else 0)
+        bits <<= stride * 8 - cv.size
+        rows.append(bits.to_bytes(stride, 'big'))
+    return b''.join(rows)
+
+
+def bitmap_header(size, bpp, data_length):
+    # The height counts the colour rows and the mask's rows together.
+    return struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, bpp, 0, data_length, 0, 0, 0, 0)
+
+
+def image_16_colours(cv):
+    """A 4 bpp image with its AND mask; transparent pixels are black under a set mask bit."""
+    xor = bytearray()
+    for row in reversed(cv.px):  # bitmaps run bottom-up
+        for x in range(0, cv.size, 2):
             hi, lo = row[x], row[x + 1]
             xor.append(((hi or 0) << 4) | (lo or 0))
-        xor_rows.append(bytes(xor))
-        mask = 0
-        for x in range(SIZE):
-            mask = (mask << 1) | (1 if row[x] is None else 0)
-        and_rows.append(struct.pack('>I', mask))  # 32 bits is already a 4-byte row
-    xor_data, and_data = b''.join(xor_rows), b''.join(and_rows)
+    mask = and_mask(cv)
     palette = b''.join(struct.pack('<4B', b, g, r, 0) for r, g, b in PALETTE)
-    header = struct.pack('<IiiHHIIiiII', 40, SIZE, SIZE * 2, 1, 4, 0,
-                         len(xor_data) + len(and_data), 0, 0, 0, 0)
-    image = header + palette + xor_data + and_data
-    icondir = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
-    return icondir + entry + image
+    return bitmap_header(cv.size, 4, len(xor) + len(mask)) + palette + bytes(xor) + mask
+
+
+def image_bgra(cv):
+    """A 32 bpp image with alpha, and the AND mask for whatever ignores the alpha."""
+    xor = bytearray()
+    for row in reversed(cv.px):
+        for c in row:
+            if c is None:
+                xor += b'\0\0\0\0'
+            else:
+                r, g, b = PALETTE[c]
+                xor += bytes((b, g, r, 255))
+    mask = and_mask(cv)
+    return bitmap_header(cv.size, 32, len(xor) + len(mask)) + bytes(xor) + mask
+
+
+def image_png(cv):
+    """The picture as an RGBA PNG, the form Windows takes for 256 pixels."""
+    raw = bytearray()
+    for row in cv.px:  # a PNG runs top-down
+        raw.append(0)  # no filter: the flat colours pack well as they are
+        for c in row:
+            raw += b'\0\0\0\0' if c is None else bytes(PALETTE[c]) + b'\xff'
+
+    def chunk(kind, body):
+        return (struct.pack('>I', len(body)) + kind + body
+                + struct.pack('>I', zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    header = struct.pack('>IIBBBBB', cv.size, cv.size, 8, 6, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
+            + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def ico_bytes(draw):
+    """Every size of one picture in a single .ico, smallest first.
+
+    The 32-pixel image is the 16-colour one the desk has always shown; the
+    others are true colour with alpha, and the 256-pixel one is a PNG.
+    """
+    images = []
+    for size in SIZES:
+        cv = draw(size)
+        if size == DESIGN:
+            images.append((size, 16, 4, image_16_colours(cv)))
+        elif size >= 256:
+            images.append((size, 0, 32, image_png(cv)))
+        else:
+            images.append((size, 0, 32, image_bgra(cv)))
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries, data = [], []
+    for size, colours, bpp, image in images:
+        # A width or height of 256 does not fit the byte and is written as 0.
+        entries.append(struct.pack('<BBBBHHII', size % 256, size % 256, colours, 0, 1, bpp,
+                                   len(image), offset))
+        data.append(image)
+        offset += len(image)
+    return directory + b''.join(entries) + b''.join(data)
 
 
 ICONS = [
@@ -619,18 +733,20 @@ ICONS = [
 ]
 
 
-def main():
+def main(argv):
+    if len(argv) > 2:
+        print('usage: make-icons.py [OUT_DIR]', file=sys.stderr)
+        return 2
     here = os.path.dirname(os.path.abspath(__file__))
-    out_dir = os.path.join(os.path.dirname(here), 'resources')
+    out_dir = argv[1] if len(argv) == 2 else os.path.join(os.path.dirname(here), 'resources')
     os.makedirs(out_dir, exist_ok=True)
     for name, draw in ICONS:
-        data = ico_bytes(draw())
-        assert len(data) == 766, (name, len(data))
-        with open(os.path.join(out_dir, name), 'wb') as f:
-            f.write(data)
-        print(os.path.join('resources', name))
+        path = os.path.join(out_dir, name)
+        with open(path, 'wb') as f:
+            f.write(ico_bytes(draw))
+        print(path)
     return 0
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv))
