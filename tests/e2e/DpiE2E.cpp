@@ -270,7 +270,10 @@ TEST_F(AtEveryScaling, AtTwiceTheDpiEveryPictureAndTheSoundTitleAreTwiceTheSizeI
                 wrong += button + "not twice the size, " + seen;
             const int across2 = Mid2X(b.picture) - Mid2X(b.button) - 2 * (Mid2X(s.picture) - Mid2X(s.button));
             const int down = (b.picture.top - b.button.top) - 2 * (s.picture.top - s.button.top);
-            if (std::abs(across2) > 4 || std::abs(down) > 2)
+            // Each size of a picture is drawn anew from its shapes, and an
+            // edge may take in a row more than twice its 32 px self: a
+            // pixel more than the slots' two.
+            if (std::abs(across2) > 4 || std::abs(down) > 3)
                 wrong += button + "not where it is at 96 DPI, twice as far from the button's centre and top, " + seen;
         }
         EXPECT_EQ(wrong, "");
