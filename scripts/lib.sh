@@ -35,6 +35,11 @@ WINE_PACKAGES=(wine wine32:i386 xvfb xauth)
 # The 64-bit program's compiler, and the Wine that runs it beside the 32-bit one.
 BUILD64_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 WINE64_PACKAGES=(wine64)
+# `wine` starts Wine's own programs (reg, taskkill, cmd) in their 32-bit
+# build, even in a 64-bit prefix, where they see the 32-bit program's view
+# of the registry and cannot reach a 64-bit program; this loader starts the
+# 64-bit build.
+WINE64_LOADER=/usr/lib/wine/wine64
 # What reads the package managers' manifests back against their schemas.
 MANIFEST_PACKAGES=(python3 python3-jsonschema python3-yaml)
 # What serves run-desk's virtual display to a VNC viewer (--vnc).
@@ -78,6 +83,11 @@ make_prefix() {
     # Wine's default registry lacks the association, and its shell then gives
     # every program in a slot the same document icon.
     WINEPREFIX=$prefix wine reg add 'HKCR\.exe' /ve /d exefile /f </dev/null >/dev/null 2>&1
+    # A 64-bit prefix keeps a second HKCR for its 32-bit programs, and `wine
+    # reg` is the 32-bit one: the 64-bit programs' view is written apart.
+    if [ -d "$prefix/drive_c/windows/syswow64" ]; then
+        WINEPREFIX=$prefix wine reg add 'HKCR\.exe' /ve /d exefile /f /reg:64 </dev/null >/dev/null 2>&1
+    fi
     WINEPREFIX=$prefix wineserver -w
     # Debian's Wine does not find its own fonts otherwise.
     local f
