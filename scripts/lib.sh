@@ -83,11 +83,6 @@ make_prefix() {
     # Wine's default registry lacks the association, and its shell then gives
     # every program in a slot the same document icon.
     WINEPREFIX=$prefix wine reg add 'HKCR\.exe' /ve /d exefile /f </dev/null >/dev/null 2>&1
-    # A 64-bit prefix keeps a second HKCR for its 32-bit programs, and `wine
-    # reg` is the 32-bit one: the 64-bit programs' view is written apart.
-    if [ -d "$prefix/drive_c/windows/syswow64" ]; then
-        WINEPREFIX=$prefix wine reg add 'HKCR\.exe' /ve /d exefile /f /reg:64 </dev/null >/dev/null 2>&1
-    fi
     WINEPREFIX=$prefix wineserver -w
     # Debian's Wine does not find its own fonts otherwise.
     local f
