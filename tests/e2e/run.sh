@@ -3,9 +3,10 @@
 #   tests/e2e/run.sh [--config plain|users|windows10] BUILD_DIR [GTEST_ARGS...]
 #   tests/e2e/run.sh --config win64 [--build32 BUILD32_DIR] BUILD64_DIR [GTEST_ARGS...]
 # (BUILD_DIR as made for build/win32, BUILD64_DIR for build/win64; the 32-bit
-# build of win64 is BUILD64_DIR's sibling win32 unless named). Everything it needs is its own: a small
-# HOME, a fresh prefix copied from a cached template, an X display and a
-# wineserver, all ended when it ends. No terminal or display is needed.
+# build of win64 is BUILD64_DIR's sibling win32 unless named). Everything it
+# needs is its own: a small HOME, a fresh prefix copied from a cached template,
+# an X display and a wineserver, all ended when it ends. No terminal or display
+# is needed.
 #
 # Four configurations:
 #   plain  (the default) every story but those of UsersE2E.cpp and
@@ -31,8 +32,8 @@
 #          C:\Program Files (x86)\Quarvel, driven by the 32-bit test program.
 #          A filter among GTEST_ARGS is narrowed to each pass's stories.
 # The screenshots the tests take land in build/e2e/ (build/e2e-users/,
-# build/e2e-windows10/, build/e2e-win64/) as PNG files (desk.png, ...); the exit status is the
-# test program's, and a run in which no test ran fails.
+# build/e2e-windows10/, build/e2e-win64/) as PNG files (desk.png, ...); the
+# exit status is the test programs', and a run in which no test ran fails.
 set -euo pipefail
 
 usage() {
