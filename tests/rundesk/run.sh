@@ -20,6 +20,7 @@ case ${1:-} in
     --64)
         run_desk_args=(--64)
         prefix_name=prefix64
+        # The 32-bit taskkill cannot end a 64-bit desk.
         wine_tools=$WINE64_LOADER
         export WINEARCH=win64
         ensure_packages "${WINE64_PACKAGES[@]}"
