@@ -37,6 +37,35 @@ ShellIcon ShellIconOf(const std::string& path, bool& ownIcon) {
     return {static_cast<std::uintptr_t>(list), info.iIcon};
 }
 
+// A path with variables expanded, the 64-bit program folders taken for the
+// program folders under WOW64; as it stands when it cannot be expanded.
+std::wstring ExpandedAsShellDoes(const std::wstring& path, bool wow64) {
+    std::wstring asked = path;
+    if (wow64)
+        if (std::optional<std::wstring> native = Widened(WithNativeVariables(Utf8Of(path)), CP_UTF8)) asked = *native;
+    std::wstring expanded(MAX_PATH * 4, L'\0');
+    DWORD n = ExpandEnvironmentStringsW(asked.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+    if (n == 0 || n > expanded.size()) return path;
+    expanded.resize(n - 1);
+    return expanded;
+}
+
+// The target a shortcut keeps with its variables unexpanded, where it keeps one.
+std::optional<std::wstring> StoredTarget(IShellLinkW* link) {
+    IShellLinkDataList* rawList = nullptr;
+    if (FAILED(link->QueryInterface(IID_IShellLinkDataList, reinterpret_cast<void**>(&rawList)))) return std::nullopt;
+    ComHandle<IShellLinkDataList> list(rawList);
+    DWORD flags = 0;
+    if (FAILED(list.get()->GetFlags(&flags)) || !(flags & SLDF_HAS_EXP_SZ)) return std::nullopt;
+    void* block = nullptr;
+    if (FAILED(list.get()->CopyDataBlock(EXP_SZ_LINK_SIG, &block)) || !block) return std::nullopt;
+    const auto* stored = static_cast<const EXP_SZ_LINK*>(block);
+    std::wstring target(stored->swzTarget, wcsnlen(stored->swzTarget, MAX_PATH));
+    LocalFree(block);
+    if (target.empty()) return std::nullopt;
+    return target;
+}
+
 }  // namespace
 
 void Win32Shell::shellOpen(const ui::Form& owner, const std::string& file, const std::string& directory) {
@@ -200,12 +229,20 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
         arguments.resize(wcslen(arguments.c_str()));
         read.arguments = Utf8Of(arguments);
     }
+    const bool wow64 = files_.runsUnderWow64();
     wchar_t folder[MAX_PATH * 2] = L"";
-    if (SUCCEEDED(link.get()->GetWorkingDirectory(folder, MAX_PATH * 2)) && folder[0]) {
-        wchar_t expanded[MAX_PATH * 2] = L"";
-        DWORD n = ExpandEnvironmentStringsW(folder, expanded, MAX_PATH * 2);
-        read.workingFolder = AnsiPath(n > 0 && n <= MAX_PATH * 2 ? expanded : folder);
-    }
+    if (SUCCEEDED(link.get()->GetWorkingDirectory(folder, MAX_PATH * 2)) && folder[0])
+        read.workingFolder = NativeSystemPath(files_, AnsiPath(ExpandedAsShellDoes(folder, wow64)));
+    // A shortcut that keeps its target with variables was expanded by the
+    // loading with this program's own, which under WOW64 are the 32-bit
+    // world's: "%ProgramFiles%" would lead to "Program Files (x86)", where
+    // the program the 64-bit shell starts is not. It is expanded again here
+    // as that shell expands it.
+    if (wow64)
+        if (std::optional<std::wstring> stored = StoredTarget(link.get())) {
+            read.target = NativeSystemPath(files_, AnsiPath(ExpandedAsShellDoes(*stored, true)));
+            return read;
+        }
     // The item list names the target as the shell knows it. The path may
     // have been kept in the ANSI code page of whoever made the shortcut,
     // with look-alike letters: "Łąka" read back as "Laka", another folder.
@@ -215,11 +252,11 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
         BOOL named = SHGetPathFromIDListW(items, listed);
         CoTaskMemFree(items);
         if (named && listed[0]) {
-            read.target = AnsiPath(listed);
+            read.target = NativeSystemPath(files_, AnsiPath(listed));
             return read;
         }
     }
-    read.target = AnsiPath(target);
+    read.target = NativeSystemPath(files_, AnsiPath(target));
     return read;
 }
 
