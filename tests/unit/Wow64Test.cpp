@@ -1,0 +1,157 @@
+// A 32-bit desk on 64-bit Windows, where the system shows it SysWOW64 as
+// System32 and WOW6432Node as HKLM\SOFTWARE: what it starts and reads is what
+// the user's 64-bit Windows has.
+
+#include "DeskFixture.h"
+#include "about/frmAbout.h"
+#include "launch/Accessories.h"
+#include "platform/Shell.h"
+
+namespace quarvel {
+namespace {
+
+const char* kSystem = "C:\\WINDOWS\\system32";
+const char* kWow64 = "C:\\WINDOWS\\SysWOW64";
+
+TEST(Wow64, SystemPathsOfThe64BitSystemGoThroughSysnative) {
+    struct Case {
+        const char* path;
+        bool wow64;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"C:\\WINDOWS\\system32\\dfrgui.exe", true, "C:\\WINDOWS\\Sysnative\\dfrgui.exe"},
+        {"c:\\windows\\System32\\Drivers\\x.sys", true, "C:\\WINDOWS\\Sysnative\\Drivers\\x.sys"},
+        {"C:\\WINDOWS\\system32", true, "C:\\WINDOWS\\Sysnative"},
+        {"C:\\WINDOWS\\system32\\dfrgui.exe", false, "C:\\WINDOWS\\system32\\dfrgui.exe"},
+        {"C:\\WINDOWS\\system32x\\a.exe", true, "C:\\WINDOWS\\system32x\\a.exe"},
+        {"C:\\WINDOWS\\SysWOW64\\calc.exe", true, "C:\\WINDOWS\\SysWOW64\\calc.exe"},
+        {"D:\\WINDOWS\\system32\\a.exe", true, "D:\\WINDOWS\\system32\\a.exe"},
+        {"C:\\Program Files\\App\\app.exe", true, "C:\\Program Files\\App\\app.exe"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NativeSystemPath(c.path, "C:\\WINDOWS", c.wow64), c.seen) << c.path;
+}
+
+TEST(Wow64, AShortcutsProgramFoldersAreThe64BitOnes) {
+    struct Case {
+        const char* stored;
+        const char* ready;
+    };
+    const Case cases[] = {
+        {"%ProgramFiles%\\App\\app.exe", "%ProgramW6432%\\App\\app.exe"},
+        {"%PROGRAMFILES%\\App\\app.exe", "%ProgramW6432%\\App\\app.exe"},
+        {"%CommonProgramFiles%\\Shared\\tool.exe", "%CommonProgramW6432%\\Shared\\tool.exe"},
+        {"%ProgramFiles(x86)%\\Old\\old.exe", "%ProgramFiles(x86)%\\Old\\old.exe"},
+        {"%CommonProgramFiles(x86)%\\x.exe", "%CommonProgramFiles(x86)%\\x.exe"},
+        {"%windir%\\System32\\cmd.exe", "%windir%\\System32\\cmd.exe"},
+        {"%LOCALAPPDATA%\\Programs\\a.exe", "%LOCALAPPDATA%\\Programs\\a.exe"},
+        {"C:\\Tools\\%ProgramFiles", "C:\\Tools\\%ProgramFiles"},
+        {"%ProgramFiles%%CommonProgramFiles%", "%ProgramW6432%%CommonProgramW6432%"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithNativeVariables(c.stored), c.ready) << c.stored;
+}
+
+TEST(Wow64, TheInterpreterIsTheSystemsOwnKind) {
+    struct Case {
+        bool wow64;
+        std::vector<std::string> files;
+        const char* found;
+    };
+    const Case cases[] = {
+        {true, {"C:\\WINDOWS\\system32\\cmd.exe", "C:\\WINDOWS\\SysWOW64\\cmd.exe"}, "C:\\WINDOWS\\Sysnative\\cmd.exe"},
+        {true, {"C:\\WINDOWS\\SysWOW64\\cmd.exe"}, "C:\\WINDOWS\\system32\\cmd.exe"},
+        {false, {"C:\\WINDOWS\\system32\\cmd.exe"}, "C:\\WINDOWS\\system32\\cmd.exe"},
+        {false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        fake::FakePlatform os;
+        os.wow64 = c.wow64;
+        for (const std::string& f : c.files) os.put(f, "MZ");
+        EXPECT_EQ(NativeSystemProgram(os, "cmd.exe"), c.found) << c.wow64 << ' ' << c.files.size();
+    }
+}
+
+TEST(Wow64, AnAccessoryThe32BitFolderLacksStartsThroughSysnative) {
+    struct Case {
+        const char* what;
+        int accessory;  // in kAccessories
+        bool wow64;
+        std::vector<std::string> files;
+        std::optional<std::string> command;
+    };
+    const std::string chkdsk64 = std::string(kSystem) + "\\chkdsk.exe";
+    const Case cases[] = {
+        {"the defragmenter only 64-bit", 4, true, {std::string(kSystem) + "\\dfrgui.exe"},
+         "\"C:\\WINDOWS\\Sysnative\\dfrgui.exe\""},
+        {"the calculator in both", 3, true, {std::string(kSystem) + "\\calc.exe", std::string(kWow64) + "\\calc.exe"},
+         "\"C:\\WINDOWS\\system32\\calc.exe\""},
+        {"Paint only 64-bit", 2, true, {std::string(kSystem) + "\\mspaint.exe"},
+         "\"C:\\WINDOWS\\Sysnative\\mspaint.exe\""},
+        {"chkdsk only 64-bit, in the interpreter beside it", 5, true,
+         {chkdsk64, std::string(kSystem) + "\\cmd.exe", std::string(kWow64) + "\\cmd.exe"},
+         "\"C:\\WINDOWS\\Sysnative\\cmd.exe\" /k \"\"C:\\WINDOWS\\Sysnative\\chkdsk.exe\" C:\""},
+        {"a 32-bit Windows", 4, false, {std::string(kSystem) + "\\dfrgui.exe"},
+         "\"C:\\WINDOWS\\system32\\dfrgui.exe\""},
+        {"the defragmenter nowhere", 4, true, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::FakePlatform os;
+        os.wow64 = c.wow64;
+        for (const std::string& f : c.files) os.put(f, "MZ");
+        std::optional<AccessoryStart> found = FindAccessory(os, os, kAccessories[c.accessory]);
+        ASSERT_EQ(found.has_value(), c.command.has_value());
+        if (found) {
+            EXPECT_EQ(found->commandLine, *c.command);
+        }
+    }
+}
+
+class SystemInfoUnderWow64 : public DeskFixture {
+protected:
+    static RegistryValue Text(const std::string& s) { return {1, s + '\0'}; }
+    static std::tuple<RegistryRoot, std::string, std::string> Path() {
+        return {RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH"};
+    }
+};
+
+TEST_F(SystemInfoUnderWow64, TheSystemsKeysAreReadFromThe64BitView) {
+    os.put("C:\\Program Files\\Common Files\\Microsoft Shared\\MSInfo\\msinfo32.exe", "MZ");
+    os.put(std::string(kSystem) + "\\msinfo32.exe", "MZ");
+    struct Case {
+        const char* what;
+        bool wow64;
+        std::optional<std::string> native, own;  // the PATH value in each view
+        const char* started;
+    };
+    const Case cases[] = {
+        {"only the 64-bit view has it", true, "C:\\Program Files\\Common Files\\Microsoft Shared\\MSInfo\\msinfo32.exe",
+         std::nullopt, "\"C:\\Program Files\\Common Files\\Microsoft Shared\\MSInfo\\msinfo32.exe\""},
+        {"the 64-bit view names System32", true, "C:\\WINDOWS\\System32\\msinfo32.exe", "C:\\Old\\msinfo32.exe",
+         "\"C:\\WINDOWS\\Sysnative\\msinfo32.exe\""},
+        {"only WOW6432Node has it", true, std::nullopt, "C:\\Old\\msinfo32.exe", "\"C:\\Old\\msinfo32.exe\""},
+        {"neither: the 64-bit system folder's tool", true, std::nullopt, std::nullopt,
+         "\"C:\\WINDOWS\\Sysnative\\msinfo32.exe\""},
+        {"a 32-bit Windows reads its one view", false, "C:\\Elsewhere\\msinfo32.exe", "C:\\Old\\msinfo32.exe",
+         "\"C:\\Old\\msinfo32.exe\""},
+    };
+    start();
+    press(form1().Command10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        os.wow64 = c.wow64;
+        os.registryValues.clear();
+        os.nativeRegistryValues.clear();
+        if (c.native) os.nativeRegistryValues[Path()] = Text(*c.native);
+        if (c.own) os.registryValues[Path()] = Text(*c.own);
+        os.started.clear();
+        press(desk->about.cmdSysInfo);
+        ASSERT_EQ(os.started.size(), 1u);
+        EXPECT_EQ(os.started[0].commandLine, c.started);
+        EXPECT_TRUE(os.messages.empty());
+    }
+}
+
+}  // namespace
+}  // namespace quarvel
