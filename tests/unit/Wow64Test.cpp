@@ -6,6 +6,7 @@
 #include "about/frmAbout.h"
 #include "launch/Accessories.h"
 #include "platform/Shell.h"
+#include "search/ShortcutFile.h"
 
 namespace quarvel {
 namespace {
@@ -50,6 +51,54 @@ TEST(Wow64, AShortcutsProgramFoldersAreThe64BitOnes) {
         {"%ProgramFiles%%CommonProgramFiles%", "%ProgramW6432%%CommonProgramW6432%"},
     };
     for (const Case& c : cases) EXPECT_EQ(WithNativeVariables(c.stored), c.ready) << c.stored;
+}
+
+// A shortcut file as the shell link format lays it out: the header, the
+// sections its flags name, then its extra blocks and the closing zero.
+std::string LinkFile(uint32_t flags, const std::string& sections, const std::u16string& unicode,
+                     const std::string& ansi = "") {
+    auto number = [](uint32_t n, int width) {
+        std::string out;
+        for (int i = 0; i < width; ++i) out += static_cast<char>(n >> (8 * i) & 0xFF);
+        return out;
+    };
+    std::string header = number(0x4C, 4) + std::string(16, '\x01') + number(flags, 4);
+    header.resize(0x4C, '\0');
+    std::string block = number(0x314, 4) + number(0xA0000001, 4);
+    std::string ansiField = ansi;
+    ansiField.resize(260, '\0');
+    std::string wideField;
+    for (char16_t c : unicode) wideField += number(c, 2);
+    wideField.resize(520, '\0');
+    return header + sections + block + ansiField + wideField + number(0, 4);
+}
+
+TEST(Wow64, AShortcutsStoredPathIsReadFromItsFile) {
+    const uint32_t kExp = 0x200, kUnicode = 0x80;
+    // An item list of 3 bytes, a link info of 8, and a name and arguments.
+    const std::string before = std::string("\x03\0abc", 5) + std::string("\x08\0\0\0xxxx", 8) +
+                               std::string("\x02\0N\0a\0", 6) + std::string("\x01\0-\0", 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::string> stored;
+    };
+    const Case cases[] = {
+        {"the block alone", LinkFile(kExp | kUnicode, "", u"%ProgramFiles%\\App\\app.exe"),
+         "%ProgramFiles%\\App\\app.exe"},
+        {"after every section", LinkFile(kExp | kUnicode | 0x1 | 0x2 | 0x4 | 0x20, before, u"%windir%\\x.exe"),
+         "%windir%\\x.exe"},
+        {"a name beyond ASCII, in UTF-8", LinkFile(kExp | kUnicode, "", u"%ProgramFiles%\\Łąka\\ł.exe"),
+         "%ProgramFiles%\\\xC5\x81\xC4\x85ka\\\xC5\x82.exe"},
+        {"the ANSI field alone", LinkFile(kExp, "", u"", "%ProgramFiles%\\Old\\old.exe"),
+         "%ProgramFiles%\\Old\\old.exe"},
+        {"without the flag", LinkFile(kUnicode, "", u"%ProgramFiles%\\App\\app.exe"), std::nullopt},
+        {"cut short", LinkFile(kExp | kUnicode, "", u"%ProgramFiles%\\App\\app.exe").substr(0, 0x4C + 100),
+         std::nullopt},
+        {"no shortcut", "MZ this is a program", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StoredVariableTarget(c.bytes), c.stored) << c.what;
 }
 
 TEST(Wow64, TheInterpreterIsTheSystemsOwnKind) {

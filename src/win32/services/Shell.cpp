@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "search/ShortcutFile.h"
 #include "win32/AnsiText.h"
 
 namespace quarvel::win32 {
@@ -48,22 +49,6 @@ std::wstring ExpandedAsShellDoes(const std::wstring& path, bool wow64) {
     if (n == 0 || n > expanded.size()) return path;
     expanded.resize(n - 1);
     return expanded;
-}
-
-// The target a shortcut keeps with its variables unexpanded, where it keeps one.
-std::optional<std::wstring> StoredTarget(IShellLinkW* link) {
-    IShellLinkDataList* rawList = nullptr;
-    if (FAILED(link->QueryInterface(IID_IShellLinkDataList, reinterpret_cast<void**>(&rawList)))) return std::nullopt;
-    ComHandle<IShellLinkDataList> list(rawList);
-    DWORD flags = 0;
-    if (FAILED(list.get()->GetFlags(&flags)) || !(flags & SLDF_HAS_EXP_SZ)) return std::nullopt;
-    void* block = nullptr;
-    if (FAILED(list.get()->CopyDataBlock(EXP_SZ_LINK_SIG, &block)) || !block) return std::nullopt;
-    const auto* stored = static_cast<const EXP_SZ_LINK*>(block);
-    std::wstring target(stored->swzTarget, wcsnlen(stored->swzTarget, MAX_PATH));
-    LocalFree(block);
-    if (target.empty()) return std::nullopt;
-    return target;
 }
 
 }  // namespace
@@ -217,8 +202,19 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
     // whose program has gone is to be refused, not repaired.
     wchar_t target[MAX_PATH * 2] = L"";
     HRESULT result = link.get()->GetPath(target, MAX_PATH * 2, nullptr, 0);
+    // A shortcut that keeps its target with variables was expanded by the
+    // loading with this program's own, which under WOW64 are the 32-bit
+    // world's: "%ProgramFiles%" would lead to "Program Files (x86)", where
+    // the program the 64-bit shell starts is not. It is expanded again as
+    // that shell expands it, from the stored path, which is read from the
+    // file itself: not every shell hands it out.
+    const bool wow64 = files_.runsUnderWow64();
+    std::optional<std::wstring> stored;
+    if (wow64)
+        if (std::optional<std::string> kept = StoredVariableTarget(files_.readFile(shortcut).bytes))
+            stored = Widened(*kept, CP_UTF8);
     // S_FALSE: a shell item or a web address, no file.
-    if (result != S_OK || !target[0]) {
+    if ((result != S_OK || !target[0]) && !stored) {
         read.target = std::string();
         return read;
     }
@@ -229,20 +225,13 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
         arguments.resize(wcslen(arguments.c_str()));
         read.arguments = Utf8Of(arguments);
     }
-    const bool wow64 = files_.runsUnderWow64();
     wchar_t folder[MAX_PATH * 2] = L"";
     if (SUCCEEDED(link.get()->GetWorkingDirectory(folder, MAX_PATH * 2)) && folder[0])
         read.workingFolder = NativeSystemPath(files_, AnsiPath(ExpandedAsShellDoes(folder, wow64)));
-    // A shortcut that keeps its target with variables was expanded by the
-    // loading with this program's own, which under WOW64 are the 32-bit
-    // world's: "%ProgramFiles%" would lead to "Program Files (x86)", where
-    // the program the 64-bit shell starts is not. It is expanded again here
-    // as that shell expands it.
-    if (wow64)
-        if (std::optional<std::wstring> stored = StoredTarget(link.get())) {
-            read.target = NativeSystemPath(files_, AnsiPath(ExpandedAsShellDoes(*stored, true)));
-            return read;
-        }
+    if (stored) {
+        read.target = NativeSystemPath(files_, AnsiPath(ExpandedAsShellDoes(*stored, true)));
+        return read;
+    }
     // The item list names the target as the shell knows it. The path may
     // have been kept in the ANSI code page of whoever made the shortcut,
     // with look-alike letters: "Łąka" read back as "Laka", another folder.
