@@ -91,6 +91,14 @@ protected:
         ASSERT_TRUE(FileExists(NativeSystem() + R"(\cmd.exe)")) << "there is no " << NativeSystem();
     }
     void TearDown() override {
+        // A desk that did not find the story's tool may have started Wine's own.
+        if (desk.running())
+            for (DWORD pid : ProcessesOf("msinfo32.exe", desk.id()))
+                if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+                    TerminateProcess(p, 1);
+                    WaitForSingleObject(p, 5000);
+                    CloseHandle(p);
+                }
         DeskStory::TearDown();
         for (auto it = made.rbegin(); it != made.rend(); ++it) DeleteIfThere(*it);
         for (const char* f : {R"(C:\0_hd.txt)", R"(C:\0_hd.bat)"}) DeleteIfThere(f);
