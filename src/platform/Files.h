@@ -144,6 +144,16 @@ inline std::string NativeSystemDirectory(Files& files) {
     return files.systemDirectory();
 }
 
+// A path the user's Windows has a file at, by a name this program reaches
+// that file by: under WOW64 a path into System32 that the 32-bit view lacks
+// (a 64-bit system program that a listing by the 64-bit interpreter found)
+// goes through "Sysnative". Any other path stays as it is, unlooked at.
+inline std::string ReachablePath(Files& files, const std::string& path) {
+    std::string native = NativeSystemPath(files, path);
+    if (native == path || files.isOrdinaryFile(path) || !files.isOrdinaryFile(native)) return path;
+    return native;
+}
+
 // A program of the system's own folder, by a path that opens it: in the
 // system folder this program is shown first; then, for a 32-bit desk on
 // 64-bit Windows, in the real one through "Sysnative", which alone has the

@@ -157,6 +157,28 @@ TEST(Wow64, AnAccessoryThe32BitFolderLacksStartsThroughSysnative) {
     }
 }
 
+class SlotUnderWow64 : public DeskFixture {};
+
+TEST_F(SlotUnderWow64, ASlotOfThe64BitSystemFolderShowsAndStartsItThroughSysnative) {
+    const std::string only64 = std::string(kSystem) + "\\charmap.exe", both = std::string(kSystem) + "\\write.exe";
+    os.wow64 = true;
+    os.put(only64, "MZ");
+    os.put(both, "MZ64");
+    os.put(std::string(kWow64) + "\\write.exe", "MZ32");
+    os.put(kIpath, Table({{7, only64}, {12, both}}));
+    start();
+    EXPECT_EQ(form1().slot(7).picture().kind, ui::Picture::Kind::ShellIcon);
+    EXPECT_NE(form1().slot(7).picture(), ui::Picture::shellIcon({})) << "the slot shows no icon";
+    click(7);
+    click(12);
+    ASSERT_EQ(os.started.size(), 2u) << (os.messages.empty() ? "" : os.messages[0].text);
+    EXPECT_EQ(os.started[0].commandLine, "\"C:\\WINDOWS\\Sysnative\\charmap.exe\"");
+    EXPECT_EQ(os.started[0].currentDirectory, "C:\\WINDOWS\\Sysnative");
+    // One the 32-bit folder has too starts as the slot names it.
+    EXPECT_EQ(os.started[1].commandLine, "\"C:\\WINDOWS\\system32\\write.exe\"");
+    EXPECT_EQ(os.contents(kIpath), Table({{7, only64}, {12, both}})) << "the slot table changed";
+}
+
 class SystemInfoUnderWow64 : public DeskFixture {
 protected:
     static RegistryValue Text(const std::string& s) { return {1, s + '\0'}; }
