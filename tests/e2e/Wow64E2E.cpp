@@ -209,6 +209,19 @@ TEST_F(OnWindows64, TheSearchListsTheRealSystemAndTakesShortcutsAsThe64BitShellR
     EXPECT_EQ(times(paths, Upper(vlc)), 1) << *pathBytes;
     // The shortcut leads to the 64-bit program folder's program, and takes a slot.
     EXPECT_EQ(times(names, "Wow64 App"), 1) << *nameBytes;
+
+    // After the restart the slot of the 64-bit system's program starts it.
+    auto at = std::find(paths.begin(), paths.end(), Upper(charmapAsListed));
+    ASSERT_NE(at, paths.end());
+    const int slot = static_cast<int>(at - paths.begin()) + 1;
+    ASSERT_TRUE(DeleteIfThere(probeLog));
+    SetEnvironmentVariableA("QUARVEL_PROBE_LOG", probeLog.c_str());
+    ASSERT_NO_FATAL_FAILURE(StartShown());
+    ASSERT_TRUE(PostSlotClick(form, slot));
+    std::vector<ProbeStart> starts;
+    ASSERT_TRUE(AwaitFirstStart(starts, 15s)) << "slot " << slot << " starts nothing: the desk says \""
+                                              << AnswerMessage(0ms) << '"';
+    EXPECT_EQ(starts[0].cmdline, Quoted(NativeSystem() + R"(\CHARMAP.EXE)"));
 }
 
 }  // namespace
