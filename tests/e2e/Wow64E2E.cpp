@@ -87,7 +87,9 @@ protected:
     OnWindows64() : DeskStory("probe-wow64.log") {}
 
     void SetUp() override {
-        ASSERT_TRUE(UnderWow64()) << "this run's Windows is no 64-bit one, or this program no 32-bit one";
+        // Only the win64 configuration has a 32-bit program on a 64-bit
+        // Windows; the others leave these stories out.
+        if (!UnderWow64()) GTEST_SKIP() << "this run's Windows is no 64-bit one, or this program no 32-bit one";
         ASSERT_TRUE(FileExists(NativeSystem() + R"(\cmd.exe)")) << "there is no " << NativeSystem();
     }
     void TearDown() override {
