@@ -239,7 +239,8 @@ int Form1::slotNumberOf(const ui::Control* control) const {
 
 void Form1::DrawSlotIcon(int n, const std::string& path) {
     if (n < 1 || n > kSlotCount) return;
-    slot(n).setPicture(ui::Picture::shellIcon(desk_.platform.shell.shellIcon(ReachablePath(desk_.platform.files, path))));
+    const Platform& platform = desk_.platform;
+    slot(n).setPicture(ui::Picture::shellIcon(platform.shell.shellIcon(ReachablePath(platform.files, path))));
 }
 
 void Form1::ShowMode(const char* word, const char* hint) {

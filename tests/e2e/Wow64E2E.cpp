@@ -154,7 +154,8 @@ TEST_F(OnWindows64, SystemInfoIsTheOneThe64BitKeyNames) {
     HWND about = WaitForVisibleWindow(desk.id(), "QuarvelForm", "About Quar-vel", 10s);
     ASSERT_NE(about, nullptr) << "\"About Quar-vel\" opens no About box";
     HWND sysInfo = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (sysInfo = ChildWithText(about, "Button", "&System Info...")) != nullptr; }, 5s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (sysInfo = ChildWithText(about, "Button", "&System Info...")) != nullptr; }, 5s));
     ASSERT_TRUE(PostButtonClick(sysInfo));
     std::vector<ProbeStart> starts;
     ASSERT_TRUE(AwaitFirstStart(starts, 15s)) << "the tool the 64-bit key names does not start";
