@@ -1,6 +1,8 @@
 # What an install directory holds, and the installer, uninstaller and ZIP
-# that CPack makes of it: `cpack -G NSIS` and `cpack -G ZIP` in a Windows
-# build directory (scripts/package runs both).
+# that CPack makes of it: `cpack -G ZIP` in each Windows build directory
+# makes its build's ZIP, `cpack -G NSIS` in the i686 one the installer of
+# both programs, handed the x86_64 build's stripped program as
+# CPACK_QUARVEL_X64_PROGRAM (scripts/package does all of it).
 
 # Packaging builds what it ships (scripts/package builds the program) and
 # no more: the Windows test programs are no part of an install.
@@ -33,6 +35,20 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quarvel desktop launcher")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Quarvel)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quarvel)
+# Each ZIP is named by the Windows it is for, as winget and Scoop name the
+# architectures; the installer, one for both, by neither.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CPACK_SYSTEM_NAME x64)
+else()
+  set(CPACK_SYSTEM_NAME x86)
+endif()
+set(CPACK_QUARVEL_INSTALLER_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-setup")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CPackNames.cmake CONTENT [[
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_QUARVEL_INSTALLER_NAME}")
+endif()
+]] @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackNames.cmake)
 set(CPACK_GENERATOR NSIS ZIP)
 # The build keeps its debug information; what users get does not need it.
 set(CPACK_STRIP_FILES ON)

@@ -32,21 +32,40 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 halibut)
 WINE_PACKAGES=(wine wine32:i386 xvfb xauth)
+# The 64-bit program's compiler, and the Wine that runs it beside the 32-bit one.
+BUILD64_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+WINE64_PACKAGES=(wine64)
+# `wine` starts Wine's own programs (reg, taskkill, cmd) in their 32-bit
+# build, even in a 64-bit prefix, where they see the 32-bit program's view
+# of the registry and cannot reach a 64-bit program; this loader starts the
+# 64-bit build.
+WINE64_LOADER=/usr/lib/wine/wine64
 # What reads the package managers' manifests back against their schemas.
 MANIFEST_PACKAGES=(python3 python3-jsonschema python3-yaml)
 # What serves run-desk's virtual display to a VNC viewer (--vnc).
 VNC_PACKAGES=(x11vnc)
 
-# Cross-builds quarvel.exe (and, with "all", the Windows test programs).
-build_windows() {
-    local target=${1:-quarvel}
-    cmake -S "$QUARVEL_ROOT" -B "$QUARVEL_ROOT/build/win32" \
-        -DCMAKE_TOOLCHAIN_FILE="$QUARVEL_ROOT/cmake/mingw-i686.cmake" >/dev/null
+# Cross-builds quarvel.exe (and, with "all", the Windows test programs) for
+# the processor named, into the build folder given.
+build_windows_for() {
+    local processor=$1 build=$2 target=${3:-quarvel}
+    cmake -S "$QUARVEL_ROOT" -B "$build" \
+        -DCMAKE_TOOLCHAIN_FILE="$QUARVEL_ROOT/cmake/mingw-$processor.cmake" >/dev/null
     if [ "$target" = all ]; then
-        cmake --build "$QUARVEL_ROOT/build/win32" -j"$(nproc)"
+        cmake --build "$build" -j"$(nproc)"
     else
-        cmake --build "$QUARVEL_ROOT/build/win32" -j"$(nproc)" --target "$target"
+        cmake --build "$build" -j"$(nproc)" --target "$target"
     fi
+}
+
+# The 32-bit program, in build/win32.
+build_windows() {
+    build_windows_for i686 "$QUARVEL_ROOT/build/win32" "$@"
+}
+
+# The 64-bit program from the same code, in build/win64.
+build_windows64() {
+    build_windows_for x86_64 "$QUARVEL_ROOT/build/win64" "$@"
 }
 
 # A prefix of our own that never tries to fetch Mono or Gecko.
@@ -139,7 +158,12 @@ install_desk() {
 # the debug sections the build keeps, which Wine maps into memory with the
 # rest (about 10 MB of the desk's private memory).
 strip_program() {
-    i686-w64-mingw32-strip --strip-all -o "$2" "$1"
+    local strip=i686-w64-mingw32-strip
+    # The 64-bit program's headers say so; the 32-bit strip cannot read it.
+    if x86_64-w64-mingw32-objdump -f "$1" 2>/dev/null | grep -q 'file format pei-x86-64'; then
+        strip=x86_64-w64-mingw32-strip
+    fi
+    "$strip" --strip-all -o "$2" "$1"
 }
 
 # A scratch run under Wine: $WORK, a folder of its own under /tmp, holding

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the package managers' manifests for the installer and the ZIP that
-scripts/package has just made:
+"""Writes the package managers' manifests for the installer and the two ZIPs
+that scripts/package has just made:
 
-    tools/manifests.py BUILD_DIR INSTALLER ZIP OUT_DIR
+    tools/manifests.py BUILD_DIR INSTALLER ZIP_X86 ZIP_X64 OUT_DIR
 
 - winget: OUT_DIR/manifests/<p>/<Publisher>/Quarvel/<version>/, the version,
   installer and en-US locale files, in the layout of the community repository;
-- Scoop: OUT_DIR/quarvel.json, for the ZIP.
+  the one installer serves both architectures, as it picks the program itself;
+- Scoop: OUT_DIR/quarvel.json, each ZIP under the architecture it is for.
 
 Names, version, publisher and home page are read from the build's
 CPackConfig.cmake, so that they are the installer's own. Downloads are
@@ -101,10 +102,13 @@ def write_yaml(path, schema, data):
 
 
 def main(argv):
-    if len(argv) != 5:
-        print("usage: tools/manifests.py BUILD_DIR INSTALLER ZIP OUT_DIR", file=sys.stderr)
+    if len(argv) != 6:
+        print("usage: tools/manifests.py BUILD_DIR INSTALLER ZIP_X86 ZIP_X64 OUT_DIR", file=sys.stderr)
         return 2
-    build, installer, zip_path, out = (Path(a) for a in argv[1:])
+    build, installer, zip_x86, zip_x64, out = (Path(a) for a in argv[1:])
+    if zip_x86.resolve() == zip_x64.resolve():
+        print("tools/manifests.py: the x86 and x64 ZIPs are one file", file=sys.stderr)
+        return 2
     cpack = cpack_settings(build)
     version = cpack["CPACK_PACKAGE_VERSION"]
     publisher = cpack["CPACK_PACKAGE_VENDOR"]
@@ -147,8 +151,10 @@ def main(argv):
         "AppsAndFeaturesEntries": [{"DisplayName": name, "Publisher": publisher, "DisplayVersion": version,
                                     "ProductCode": product_code}],
         "InstallationMetadata": {"DefaultInstallLocation": f"%LocalAppData%\\Programs\\{name}"},
-        "Installers": [{"Architecture": "x86", "InstallerUrl": release + installer.name,
-                        "InstallerSha256": sha256(installer).upper()}],
+        # On 64-bit Windows the installer lays down the 64-bit program; winget
+        # prefers the x64 entry there and falls back on x86 elsewhere.
+        "Installers": [{"Architecture": architecture, "InstallerUrl": release + installer.name,
+                        "InstallerSha256": sha256(installer).upper()} for architecture in ("x86", "x64")],
         "ManifestType": "installer",
         "ManifestVersion": MANIFEST_VERSION,
     })
@@ -179,12 +185,14 @@ def main(argv):
         "description": summary,
         "homepage": home,
         "license": LICENSE,
-        "url": release + zip_path.name,
-        "hash": sha256(zip_path),
     }
-    top = top_folder(zip_path)
-    if top:
-        scoop["extract_dir"] = top
+    scoop["architecture"] = {}
+    for architecture, zip_path in (("64bit", zip_x64), ("32bit", zip_x86)):
+        entry = {"url": release + zip_path.name, "hash": sha256(zip_path)}
+        top = top_folder(zip_path)
+        if top:
+            entry["extract_dir"] = top
+        scoop["architecture"][architecture] = entry
     scoop["pre_install"] = [
         "'" + "', '".join(MADE_LATER) + "' | ForEach-Object {",
         "    if (!(Test-Path \"$persist_dir\\$_\")) { New-Item \"$dir\\$_\" -ItemType File | Out-Null }",

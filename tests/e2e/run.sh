@@ -1,11 +1,14 @@
 #!/bin/bash
 # Runs the end-to-end suite under Wine against a cross-built tree:
 #   tests/e2e/run.sh [--config plain|users|windows10] BUILD_DIR [GTEST_ARGS...]
-# (BUILD_DIR as made for build/win32). Everything it needs is its own: a small
-# HOME, a fresh prefix copied from a cached template, an X display and a
-# wineserver, all ended when it ends. No terminal or display is needed.
+#   tests/e2e/run.sh --config win64 [--build32 BUILD32_DIR] BUILD64_DIR [GTEST_ARGS...]
+# (BUILD_DIR as made for build/win32, BUILD64_DIR for build/win64; the 32-bit
+# build of win64 is BUILD64_DIR's sibling win32 unless named). Everything it
+# needs is its own: a small HOME, a fresh prefix copied from a cached template,
+# an X display and a wineserver, all ended when it ends. No terminal or display
+# is needed.
 #
-# Three configurations:
+# Four configurations:
 #   plain  (the default) every story but those of UsersE2E.cpp and
 #          DpiE2E.cpp, in the friendliest Windows there is: the desk in
 #          C:\Program Files\Quarvel, a drive root anyone may write, 96 DPI.
@@ -21,25 +24,50 @@
 #          Windows 95 places are empty, there is no WinHelp viewer and no key
 #          names the system information program; the stories are told so by
 #          QUARVEL_E2E_WINDOWS=10. The install, drives and probe are plain's.
+#   win64  64-bit Windows, in a 64-bit prefix: plain's stories against the
+#          64-bit program, driven by the 64-bit test program (a window's
+#          structures in another process are laid out for its processor),
+#          in C:\Program Files\Quarvel; then, in the same prefix, the
+#          stories of suite OnWindows64 against the 32-bit program in
+#          C:\Program Files (x86)\Quarvel, driven by the 32-bit test program.
+#          A filter among GTEST_ARGS is narrowed to each pass's stories.
 # The screenshots the tests take land in build/e2e/ (build/e2e-users/,
-# build/e2e-windows10/) as PNG files (desk.png, ...); the exit status is the
-# test program's, and a run in which no test ran fails.
+# build/e2e-windows10/, build/e2e-win64/) as PNG files (desk.png, ...); the
+# exit status is the test programs', and a run in which no test ran fails.
 set -euo pipefail
 
-usage() { echo "usage: $0 [--config plain|users|windows10] BUILD_DIR [GTEST_ARGS...]" >&2; exit 2; }
+usage() {
+    echo "usage: $0 [--config plain|users|windows10] BUILD_DIR [GTEST_ARGS...]" >&2
+    echo "       $0 --config win64 [--build32 BUILD32_DIR] BUILD64_DIR [GTEST_ARGS...]" >&2
+    exit 2
+}
 CONFIG=plain
 if [ "${1:-}" = --config ]; then
     [ $# -ge 2 ] || usage
     CONFIG=$2
     shift 2
 fi
-case $CONFIG in plain | users | windows10) ;; *) usage ;; esac
+case $CONFIG in plain | users | windows10 | win64) ;; *) usage ;; esac
+BUILD32=
+if [ "$CONFIG" = win64 ] && [ "${1:-}" = --build32 ]; then
+    [ $# -ge 2 ] || usage
+    BUILD32=$2
+    shift 2
+fi
 [ $# -ge 1 ] || usage
 # shellcheck source=../../scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 BUILD=$(cd "$1" && pwd)
 shift
 TEMPLATE=$QUARVEL_ROOT/build/e2e-template
+if [ "$CONFIG" = win64 ]; then
+    # A prefix's processor is fixed when it is made, and Wine refuses a
+    # WINEARCH that differs from it: the 64-bit prefix has a template of its own.
+    export WINEARCH=win64
+    TEMPLATE=$TEMPLATE-win64
+    BUILD32=$(cd "${BUILD32:-$BUILD/../win32}" && pwd) ||
+        { say "e2e: the 32-bit build ${BUILD32:-$BUILD/../win32} is missing; build the Windows tree first"; exit 2; }
+fi
 OUT=$QUARVEL_ROOT/build/e2e
 [ "$CONFIG" = plain ] || OUT=$OUT-$CONFIG
 started=$SECONDS
@@ -50,11 +78,35 @@ USERS_STORIES='WhereUsersLive.*:AtEveryScaling.*'
 # the Windows 95 layout. The rig's own story runs everywhere.
 RIG_STORY='Windows10Rig.*'
 WINDOWS10_STORIES="Accessories.*:SystemInfo.*:Help.*:$RIG_STORY"
+# The stories of the 32-bit program on 64-bit Windows: the win64
+# configuration's second pass, and no other configuration's.
+WOW64_STORIES='OnWindows64.*'
 
-for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe tests/e2e/formhost.exe; do
-    [ -f "$BUILD/$f" ] || { say "e2e: $BUILD/$f is missing; build the Windows tree first"; exit 2; }
+builds=("$BUILD")
+[ -z "$BUILD32" ] || builds+=("$BUILD32")
+for build in "${builds[@]}"; do
+    for f in quarvel.exe tests/e2e/e2e_tests.exe tests/e2e/probe.exe tests/e2e/formhost.exe; do
+        [ -f "$build/$f" ] || { say "e2e: $build/$f is missing; build the Windows tree first"; exit 2; }
+    done
 done
+# The processor a program is built for, from its PE header: 8664 or 014c.
+pe_machine() {
+    local header
+    header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    od -An -tx2 -j$((header + 4)) -N2 "$1" | tr -d ' '
+}
+if [ "$CONFIG" = win64 ]; then
+    # A test program reads the desk's structures from its memory, laid out
+    # for its processor: each build's own drives its own desk.
+    for f in "$BUILD/quarvel.exe" "$BUILD/tests/e2e/e2e_tests.exe"; do
+        [ "$(pe_machine "$f")" = 8664 ] || { say "e2e: $f is no 64-bit program"; exit 2; }
+    done
+    for f in "$BUILD32/quarvel.exe" "$BUILD32/tests/e2e/e2e_tests.exe"; do
+        [ "$(pe_machine "$f")" = 014c ] || { say "e2e: $f is no 32-bit program"; exit 2; }
+    done
+fi
 ensure_packages "${WINE_PACKAGES[@]}" imagemagick
+[ "$CONFIG" != win64 ] || ensure_packages "${WINE64_PACKAGES[@]}"
 
 # Every Wine process of the users configuration, the server first, runs as a
 # user without the right to write C:\. A root run gives up the capabilities
@@ -135,6 +187,14 @@ else
     install_desk "$BUILD/quarvel.exe" "$PREFIX/drive_c/Program Files/Quarvel"
     cp "$BUILD/tests/e2e/formhost.exe" "$PREFIX/drive_c/Program Files/Quarvel/formhost.exe"
 fi
+if [ "$CONFIG" = win64 ]; then
+    # Where a 32-bit program is installed on 64-bit Windows, beside the 64-bit one.
+    INSTALL32='C:\Program Files (x86)\Quarvel'
+    step "laying out the 32-bit program's install directory $INSTALL32"
+    install_desk "$BUILD32/quarvel.exe" "$PREFIX/drive_c/Program Files (x86)/Quarvel"
+    cp "$BUILD32/tests/e2e/formhost.exe" "$PREFIX/drive_c/Program Files (x86)/Quarvel/formhost.exe"
+    export QUARVEL_E2E_INSTALL64=$INSTALL QUARVEL_E2E_INSTALL32=$INSTALL32
+fi
 mkdir -p "$PREFIX/drive_c/Tools/Probe Dir" "$PREFIX/drive_c/e2e"
 cp "$BUILD/tests/e2e/probe.exe" "$PREFIX/drive_c/Tools/Probe Dir/probe.exe"
 # The program that the killed-write story kills while it rewrites a slot table.
@@ -189,7 +249,7 @@ for path in "${found[@]}" "${decoys[@]}"; do
     cp "$BUILD/tests/e2e/probe.exe" "$file"
 done
 
-if [ "$CONFIG" = plain ]; then
+if [ "$CONFIG" = plain ] || [ "$CONFIG" = win64 ]; then
     # Twelve thousand folders, which take a listing several seconds: kept off the
     # drives, so that only the story that ends the desk in mid-listing moves them
     # onto C: (the same file system: a rename), and back.
@@ -269,26 +329,82 @@ if [ "$CONFIG" = users ]; then
 elif [ "$CONFIG" = windows10 ]; then
     FILTER=$WINDOWS10_STORIES
 else
-    FILTER=-$USERS_STORIES
+    FILTER=-$USERS_STORIES:$WOW64_STORIES
 fi
+
+# The stories a test program selects with the arguments given, one
+# Suite.Test a line: the listing names a suite on a line of its own and each
+# of its tests indented.
+selection() {
+    local driver=$1
+    shift
+    (cd "$PREFIX/drive_c" && timeout -k 10 60 "${AS_USER[@]}" wine "$driver" --gtest_color=no "$@" \
+        --gtest_list_tests </dev/null) | tr -d '\r' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' || true
+}
+
+status=0
+ran=0
+# One test program's run with the arguments given. A pass that selects no
+# story runs nothing; the run fails when none of its passes ran a story.
+run_pass() {
+    local name=$1 driver=$2 selected
+    shift 2
+    selected=$(selection "$driver" "$@" | grep -c .) || true
+    if [ "${selected:-0}" -eq 0 ]; then
+        step "$name: the filter selects no test: $*"
+        return 0
+    fi
+    step "$name: $selected tests selected"
+    ran=$((ran + selected))
+    (cd "$PREFIX/drive_c" && timeout -k 10 1500 "${AS_USER[@]}" wine "$driver" --gtest_color=no "$@" \
+        </dev/null) || status=$?
+}
 
 step "running the tests"
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png
-# A filter among GTEST_ARGS comes later and wins.
-TEST_ARGS=(--gtest_color=no "--gtest_filter=$FILTER" "$@")
-# A selection of no story is no pass, though GoogleTest calls it one. The
-# listing names a suite on a line of its own and each of its tests indented.
-selected=$(cd "$PREFIX/drive_c" && timeout -k 10 60 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" \
-    "${TEST_ARGS[@]}" --gtest_list_tests </dev/null | grep -c '^  ') || true
-if [ "${selected:-0}" -eq 0 ]; then
-    step "the filter selects no test: ${TEST_ARGS[*]}"
+if [ "$CONFIG" != win64 ]; then
+    # A filter among GTEST_ARGS comes later and wins.
+    run_pass "$CONFIG" "$BUILD/tests/e2e/e2e_tests.exe" "--gtest_filter=$FILTER" "$@"
+else
+    user_filter=
+    rest=()
+    for arg in "$@"; do
+        case $arg in
+            --gtest_filter=*) user_filter=${arg#--gtest_filter=} ;;
+            *) rest+=("$arg") ;;
+        esac
+    done
+    # The 64-bit program: plain's stories, or those of the filter given
+    # but the 32-bit program's (GoogleTest's filter is its patterns, a "-",
+    # and the patterns it leaves out).
+    filter64=$FILTER
+    if [ -n "$user_filter" ]; then
+        case $user_filter in
+            *-*) filter64=$user_filter:$WOW64_STORIES ;;
+            *) filter64=$user_filter-$WOW64_STORIES ;;
+        esac
+    fi
+    run_pass "64-bit program" "$BUILD/tests/e2e/e2e_tests.exe" "--gtest_filter=$filter64" ${rest[@]+"${rest[@]}"}
+    # The 32-bit program in the same prefix: its own stories, or those of
+    # them that the filter given selects, named one by one.
+    driver32=$BUILD32/tests/e2e/e2e_tests.exe
+    filter32=$WOW64_STORIES
+    if [ -n "$user_filter" ]; then
+        filter32=$(comm -12 <(selection "$driver32" "--gtest_filter=$WOW64_STORIES" | sort) \
+            <(selection "$driver32" "--gtest_filter=$user_filter" | sort) | paste -sd:)
+    fi
+    if [ -n "$filter32" ]; then
+        QUARVEL_E2E_INSTALL=$INSTALL32 run_pass "32-bit program" "$driver32" "--gtest_filter=$filter32" \
+            ${rest[@]+"${rest[@]}"}
+    else
+        step "32-bit program: the filter selects none of its stories"
+    fi
+fi
+if [ $ran -eq 0 ]; then
+    step "no test ran"
     exit 1
 fi
-step "$selected tests selected"
-status=0
-(cd "$PREFIX/drive_c" && timeout -k 10 1500 "${AS_USER[@]}" wine "$BUILD/tests/e2e/e2e_tests.exe" "${TEST_ARGS[@]}" \
-    </dev/null) || status=$?
 
 shots=0
 for bmp in "$PREFIX"/drive_c/e2e/*.bmp; do

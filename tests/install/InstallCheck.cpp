@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,11 +101,16 @@ int Manifest(const char* file) {
     for (size_t at = xml.find("<requestedExecutionLevel"); at != std::string::npos;
          at = xml.find("<requestedExecutionLevel", at + 1))
         Print("execution-level", Attribute(xml, at, "level").value_or("?"));
-    for (size_t at = xml.find("<dpiAware"); at != std::string::npos; at = xml.find("<dpiAware", at + 1)) {
-        size_t open = xml.find('>', at);
-        size_t close = xml.find('<', open);
-        if (open != std::string::npos && close != std::string::npos)
-            Print("dpi-aware", xml.substr(open + 1, close - open - 1));
+    // <dpiAware> for Windows before 10 1607, <dpiAwareness> for those after,
+    // which begins with the other's name.
+    for (const auto& [element, name] : {std::pair{"<dpiAware", "dpi-aware"}, {"<dpiAwareness", "dpi-awareness"}}) {
+        const std::string tag = element;
+        for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+            size_t open = xml.find('>', at);
+            if (open == std::string::npos || (xml[at + tag.size()] != '>' && xml[at + tag.size()] != ' ')) continue;
+            size_t close = xml.find('<', open);
+            if (close != std::string::npos) Print(name, xml.substr(open + 1, close - open - 1));
+        }
     }
     return 0;
 }

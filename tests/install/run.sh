@@ -1,10 +1,12 @@
 #!/bin/bash
 # The installer's whole story under Wine, against a cross-built tree:
 #   tests/install/run.sh BUILD_DIR VERSION   (BUILD_DIR as made for build/win32)
-# It packages BUILD_DIR with scripts/package, then in a fresh prefix: a
-# silent install, the first start from the Start-menu entry, an update over
+# It packages BUILD_DIR with scripts/package, then in a fresh 32-bit prefix:
+# a silent install, the first start from the Start-menu entry, an update over
 # the user's data, a silent uninstall, and the same again in a folder of the
-# user's choice, checking what each step leaves behind. Everything it starts
+# user's choice, checking what each step leaves behind. Then in a fresh
+# 64-bit prefix: the install over a 32-bit one and its data, which must lay
+# down the 64-bit program and keep the data, and its uninstall. Everything it starts
 # (Xvfb, the wineserver and the programs under it) ends when it ends; it
 # needs no terminal and no display. The exit status is 0 when every check held.
 set -euo pipefail
@@ -19,7 +21,7 @@ started=$SECONDS
 step() { say "install: $*"; }
 
 [ -f "$CHECK" ] || { step "$CHECK is missing; build the Windows tree first"; exit 2; }
-ensure_packages "${WINE_PACKAGES[@]}" nsis libchm-bin
+ensure_packages "${WINE_PACKAGES[@]}" wine64 nsis libchm-bin
 
 start_scratch_run install
 trap 'step "stopped: line $LINENO failed"' ERR
@@ -28,6 +30,7 @@ step "packaging $BUILD"
 mapfile -t packages < <("$QUARVEL_ROOT/scripts/package" "$BUILD" "$WORK/packages")
 INSTALLER=${packages[0]}
 ZIP=${packages[1]}
+ZIP64=${packages[2]}
 
 # The Start-menu entry would otherwise become a desktop file of the host's.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
@@ -84,6 +87,21 @@ for clip in "$QUARVEL_ROOT"/resources/*.wav; do expected+=("$(basename "$clip")"
 EXPECTED=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 with() { printf '%s\n' "$EXPECTED" "$@" | LC_ALL=C sort; }
 check "the ZIP holds the program, its data, library, clips, icons and help" "$(listing "$ZIP_TREE")" "$EXPECTED"
+mkdir -p "$WORK/zip64"
+(cd "$WORK/zip64" && cmake -E tar xf "$ZIP64")
+ZIP64_TREE=$(find "$WORK/zip64" -mindepth 1 -maxdepth 1 -type d)
+# The machine a Windows program is built for, from its PE header.
+machine() {
+    local pe
+    pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    case $(od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' ') in
+        014c) echo x86 ;; 8664) echo x64 ;; *) echo other ;;
+    esac
+}
+check "the ZIPs' programs are for x86 and x64" "$(machine "$ZIP_TREE/quarvel.exe") $(machine "$ZIP64_TREE/quarvel.exe")" \
+    "x86 x64"
+check "the x64 ZIP holds the x86 ZIP's files, all but the program byte for byte" \
+    "$(diff -rq -x quarvel.exe "$ZIP_TREE" "$ZIP64_TREE" 2>&1)" ""
 # The HTML help, which Windows Vista and later show, read back page by page.
 check "the ZIP's quarvel.chm holds every topic of the help source" \
     "$(python3 "$QUARVEL_ROOT/tests/install/chm-topics.py" "$QUARVEL_ROOT/resources/quarvel.but" \
@@ -109,13 +127,14 @@ check "nothing is written for the whole machine" "$(ask reg HKLM "$UNINSTALL_KEY
 check "the install directory holds the ZIP's files and the uninstaller" "$(listing "$INST_HOST")" \
     "$(with Uninstall.exe)"
 check "the install directory holds the ZIP's bytes" "$(diff -rq -x Uninstall.exe "$ZIP_TREE" "$INST_HOST" 2>&1)" ""
+check "32-bit Windows gets the 32-bit program" "$(machine "$INST_HOST/quarvel.exe")" x86
 check "ecore.dat has a first run ahead" "$(same_bytes "$WORK/expect/ecore.dat" "$INST_HOST/ecore.dat")" same
 check "settings.dat starts on slot 1 in normal mode" \
     "$(same_bytes "$WORK/expect/settings.dat" "$INST_HOST/settings.dat")" same
 check "the program's version record" "$(ask version "$INST\\quarvel.exe")" \
     "fixed-file $VERSION.0"$'\n'"fixed-product $VERSION.0"$'\n'"FileVersion $VERSION"$'\n'"ProductVersion $VERSION"$'\n'"ProductName Quarvel"
 check "the program's manifest" "$(ask manifest "$INST\\quarvel.exe" | LC_ALL=C sort)" \
-    "common-controls 6.0.0.0"$'\n'"dpi-aware true"$'\n'"execution-level asInvoker"$'\n'"identity $VERSION.0"
+    "common-controls 6.0.0.0"$'\n'"dpi-aware true/pm"$'\n'"dpi-awareness PerMonitorV2, PerMonitor"$'\n'"execution-level asInvoker"$'\n'"identity $VERSION.0"
 check "the Start-menu entry starts the program in its own folder" "$(ask shortcut "$LINK")" \
     "target $INST\\quarvel.exe"$'\n'"workdir $INST"
 
@@ -193,6 +212,62 @@ check "its autostart value is gone" "$(ask reg HKCU "$RUN_KEY" Quarvel)" ""
 check "another copy's machine-wide autostart value stays" "$(ask reg HKLM "$RUN_KEY" Quarvel)" \
     "value $OTHER_COPY"
 check "another copy's pointer stays" "$(same_bytes "$user/_ap.dat" "$POINTER_HOST")" same
+
+step "--- on 64-bit Windows, over a 32-bit install"
+wineserver -k
+# The scratch run ends the wineserver of $PREFIX: from here on, this one's.
+PREFIX=$WORK/prefix64
+export WINEPREFIX=$PREFIX WINEARCH=win64
+step "making a fresh 64-bit prefix"
+make_prefix "$PREFIX"
+check "the prefix is 64-bit Windows" "$(win cmd /c echo %PROCESSOR_ARCHITEW6432%)" AMD64
+LOCAL=$(win cmd /c echo %LOCALAPPDATA%)
+INST="$LOCAL\\Programs\\Quarvel"
+INST_HOST=$(host_path "$INST")
+LINK="$(win cmd /c echo %APPDATA%)\\Microsoft\\Windows\\Start Menu\\Programs\\Quarvel.lnk"
+mkdir -p "$PREFIX/drive_c/setup"
+cp "$INSTALLER" "$PREFIX/drive_c/setup/"
+# What the 32-bit build left there, its user's slots, settings and library,
+# and the desk's copy of a shortcut.
+mkdir -p "$INST_HOST/links"
+cp -r "$ZIP_TREE/." "$INST_HOST/"
+for f in "${user_files[@]}"; do cp "$user/$f" "$INST_HOST/$f"; done
+printf 'a shortcut' >"$INST_HOST/links/probe.lnk"
+win "$SETUP" /S
+check "64-bit Windows gets the 64-bit program" "$(machine "$INST_HOST/quarvel.exe")" x64
+check "the install directory holds the x64 ZIP's bytes" \
+    "$(diff -rq -x Uninstall.exe -x links "${user_files[@]/#/-x}" "$ZIP64_TREE" "$INST_HOST" 2>&1)" ""
+for f in "${user_files[@]}"; do
+    check "the 64-bit program keeps the user's $f" "$(same_bytes "$user/$f" "$INST_HOST/$f")" same
+done
+check "and the desk's copies of shortcuts" "$(cat "$INST_HOST/links/probe.lnk" 2>&1)" "a shortcut"
+check "the Start-menu entry starts the 64-bit program in its own folder" "$(ask shortcut "$LINK")" \
+    "target $INST\\quarvel.exe"$'\n'"workdir $INST"
+check "the uninstall entry names the install directory" \
+    "$(ask reg HKCU "$UNINSTALL_KEY" InstallLocation)" "value $INST"
+# Started as the Start-menu entry starts it, and read back as the Scoop
+# story reads it: into the tray with no first-run search, its slot there.
+said=$(win "$BUILD/tests/install/scoopcheck.exe" desk "$INST" 1 || true)
+check "the 64-bit desk starts on the 32-bit one's data" "$(grep '^start ' <<<"$said")" "start normal"
+check "with the 32-bit one's slot" "$(grep '^slot ' <<<"$said")" "slot 1 Probe"
+wineserver -k
+
+step "--- its silent uninstall"
+# A 64-bit desk's machine-wide value lies in the 64-bit view of the
+# registry, a 32-bit one's in the 32-bit view.
+run_value() { win reg query "HKLM\\$RUN_KEY" /v Quarvel "/reg:$1" 2>/dev/null | sed -n 's/^ *Quarvel *REG_SZ *//p' || true; }
+for view in 32 64; do
+    win reg add "HKLM\\$RUN_KEY" /v Quarvel /d "\"$INST\\quarvel.exe\"" /f "/reg:$view" >/dev/null
+done
+check "the machine-wide values are there in both views" "$(run_value 32) $(run_value 64)" \
+    "\"$INST\\quarvel.exe\" \"$INST\\quarvel.exe\""
+win "$INST\\Uninstall.exe" /S
+settle
+check "the install directory holds only what the user put there" "$(listing "$INST_HOST" 2>&1)" \
+    "links"$'\n'"links/probe.lnk"
+check "the uninstall entry is gone" "$(ask reg HKCU "$UNINSTALL_KEY")" ""
+check "the 32-bit view's autostart value is gone" "$(run_value 32)" ""
+check "the 64-bit view's autostart value is gone" "$(run_value 64)" ""
 
 if [ $failed -eq 0 ]; then
     step "every check held, in $((SECONDS - started)) s"

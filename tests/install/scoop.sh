@@ -27,12 +27,13 @@ start_scratch_run scoop
 trap 'step "stopped: line $LINENO failed"' ERR
 
 step "packaging $BUILD"
-mapfile -t packages < <("$QUARVEL_ROOT/scripts/package" "$BUILD" "$WORK/packages" 2>/dev/null)
-ZIP=${packages[1]}
+"$QUARVEL_ROOT/scripts/package" "$BUILD" "$WORK/packages" >/dev/null 2>&1
 MANIFEST=$WORK/packages/quarvel.json
-# What the manifest asks of Scoop: the ZIP's folder to take, the files made
-# empty before an install when they are not persisted yet, what is persisted.
-field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get(sys.argv[2], ""))' "$MANIFEST" "$1"; }
+# What the manifest asks of Scoop on 32-bit Windows, as this prefix is: the
+# ZIP and its folder to take, the files made empty before an install when
+# they are not persisted yet, what is persisted.
+field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["architecture"]["32bit"].get(sys.argv[2], ""))' "$MANIFEST" "$1"; }
+ZIP=$WORK/packages/$(basename "$(field url)")
 EXTRACT_DIR=$(field extract_dir)
 mapfile -t MADE_EMPTY < <(python3 -c 'import json, re, sys
 print("\n".join(re.findall(r"'\''([^'\'']+)'\''", json.load(open(sys.argv[1]))["pre_install"][0])))' "$MANIFEST")

@@ -5,15 +5,19 @@
 
 Each winget file and the Scoop manifest must meet its published schema, lie
 where winget's community repository puts it, agree with the other files of
-its version, and carry the SHA-256 of the package beside it. Then a broken
+its version, and carry the SHA-256 of the package beside it. winget lists
+the installer for x86 and for x64; Scoop each ZIP under its architecture,
+and the ZIP's program must be built for that one. Then a broken
 copy of each must be refused, so that a checker that lets everything through
 cannot pass. Prints one line per check; the exit status is 0 when all held.
 """
 
 import hashlib
 import json
+import struct
 import sys
 import tempfile
+import zipfile
 from pathlib import Path
 from urllib.parse import urlsplit
 
@@ -23,6 +27,10 @@ import yaml
 SCHEMAS = Path(__file__).resolve().parent / "schemas"
 WINGET_VERSION = "1.10.0"
 WINGET_TYPES = {"version": "version", "installer": "installer", "defaultLocale": "defaultLocale"}
+WINGET_ARCHITECTURES = ["x64", "x86"]
+# Scoop's names for the architectures, and the machine a Windows program
+# built for each names in its PE header.
+SCOOP_MACHINES = {"32bit": 0x014C, "64bit": 0x8664}
 
 
 def schema(path):
@@ -36,6 +44,21 @@ def winget_schema(kind):
 
 def sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def program_machine(zip_path, folder):
+    """The PE machine of quarvel.exe in the ZIP's folder, or None."""
+    name = f"{folder}/quarvel.exe" if folder else "quarvel.exe"
+    with zipfile.ZipFile(zip_path) as z:
+        if name not in z.namelist():
+            return None
+        data = z.read(name)
+    if data[:2] != b"MZ" or len(data) < 64:
+        return None
+    (pe,) = struct.unpack_from("<I", data, 60)
+    if data[pe:pe + 4] != b"PE\0\0":
+        return None
+    return struct.unpack_from("<H", data, pe + 4)[0]
 
 
 def problems_of(validator, data):
@@ -79,18 +102,23 @@ def winget_problems(folder, packages):
     for kind, (path, text) in documents.items():
         problems += [f"{path.name}: {p}" for p in manifest_problems(kind, text, identifier, version)]
     if "installer" in documents and not problems:
-        data = yaml.safe_load(documents["installer"][1])
-        for installer in data.get("Installers", []):
-            file = packages / Path(urlsplit(installer["InstallerUrl"]).path).name
-            if not file.is_file():
-                problems.append(f"{file.name}, which the installer manifest downloads, is not beside it")
-            elif installer["InstallerSha256"].lower() != sha256(file):
-                problems.append(f"InstallerSha256 is not the SHA-256 of {file.name}")
+        problems += installer_file_problems(yaml.safe_load(documents["installer"][1]), packages)
     if "version" in documents and "defaultLocale" in documents and not problems:
         default = yaml.safe_load(documents["version"][1])["DefaultLocale"]
         locale = yaml.safe_load(documents["defaultLocale"][1])["PackageLocale"]
         if default != locale:
             problems.append(f"DefaultLocale {default} has no locale file of its own ({locale})")
+    return problems
+
+
+def installer_file_problems(data, packages):
+    problems = []
+    for installer in data.get("Installers", []):
+        file = packages / Path(urlsplit(installer["InstallerUrl"]).path).name
+        if not file.is_file():
+            problems.append(f"{file.name}, which the installer manifest downloads, is not beside it")
+        elif installer["InstallerSha256"].lower() != sha256(file):
+            problems.append(f"the {installer['Architecture']} InstallerSha256 is not the SHA-256 of {file.name}")
     return problems
 
 
@@ -111,6 +139,10 @@ def manifest_problems(kind, text, identifier, version):
                           ("PackageIdentifier", identifier), ("PackageVersion", version)):
         if data.get(key) != expected:
             problems.append(f"{key} is {data.get(key)!r}, not {expected!r} as its folder says")
+    if kind == "installer":
+        listed = sorted(str(i.get("Architecture")) for i in data.get("Installers") or [])
+        if listed != WINGET_ARCHITECTURES:
+            problems.append(f"the installers are for {listed}, not once each for {WINGET_ARCHITECTURES}")
     return problems
 
 
@@ -122,15 +154,36 @@ def scoop_problems(path, packages):
     problems = problems_of(schema(SCHEMAS / "scoop" / "schema.json"), data)
     if problems or not isinstance(data, dict):
         return problems
-    file = packages / Path(urlsplit(data.get("url", "")).path).name
-    if not file.is_file():
-        problems.append(f"{file.name}, which the manifest downloads, is not beside it")
-    elif data.get("hash", "").lower().removeprefix("sha256:") != sha256(file):
-        problems.append(f"hash is not the SHA-256 of {file.name}")
+    architectures = data.get("architecture") or {}
+    for architecture, machine in SCOOP_MACHINES.items():
+        entry = architectures.get(architecture)
+        if not entry:
+            problems.append(f"no {architecture} architecture")
+            continue
+        file = packages / Path(urlsplit(entry.get("url", "")).path).name
+        if not file.is_file():
+            problems.append(f"{file.name}, which the {architecture} entry downloads, is not beside it")
+        elif entry.get("hash", "").lower().removeprefix("sha256:") != sha256(file):
+            problems.append(f"the {architecture} hash is not the SHA-256 of {file.name}")
+        elif (found := program_machine(file, entry.get("extract_dir"))) != machine:
+            problems.append(f"the {architecture} ZIP {file.name} holds a program for machine "
+                            f"{'none' if found is None else hex(found)}, not {hex(machine)}")
     for key in ("shortcuts", "persist", "description"):
         if not data.get(key):
             problems.append(f"no {key}")
     return problems
+
+
+def scoop_mixups(data):
+    """The manifest with its two builds mixed up in each way a slip would."""
+    architectures = data.get("architecture") or {}
+    if not {"32bit", "64bit"} <= architectures.keys():
+        return {}
+    x86, x64 = architectures["32bit"], architectures["64bit"]
+    mixed = lambda entry: dict(data, architecture=dict(architectures, **{"64bit": entry}))
+    return {"a 64-bit hash that is the 32-bit ZIP's": mixed(dict(x64, hash=x86["hash"])),
+            "the 32-bit ZIP as the 64-bit one": mixed(dict(x86)),
+            "no 64-bit build": dict(data, architecture={"32bit": x86})}
 
 
 def main(argv):
@@ -155,16 +208,27 @@ def main(argv):
         broken = {"an installer type winget does not know": dict(data, InstallerType="setup"),
                   "no SHA-256": {k: v for k, v in data.items() if k != "Installers"} |
                   {"Installers": [{k: v for k, v in i.items() if k != "InstallerSha256"} for i in data["Installers"]]},
-                  "a scope of neither user nor machine": dict(data, Scope="everyone")}
+                  "a scope of neither user nor machine": dict(data, Scope="everyone"),
+                  "no x64 installer": dict(data, Installers=[i for i in data["Installers"]
+                                                             if i["Architecture"] != "x64"])}
         for what, bad in broken.items():
             refused = manifest_problems("installer", text.splitlines()[0] + "\n" + yaml.safe_dump(bad),
                                         f"{publisher}.{name}", version)
             checks.expect(f"winget refuses {what}", [] if refused else ["taken as valid"])
+        # An x64 entry whose hash is another download's (the ZIP's) is caught
+        # against the files themselves.
+        other = next(iter(sorted(packages.glob("*.zip"))), None)
+        if other:
+            bad = dict(data, Installers=[dict(i, InstallerSha256=sha256(other).upper())
+                                         if i["Architecture"] == "x64" else i for i in data["Installers"]])
+            refused = installer_file_problems(bad, packages)
+            checks.expect("winget refuses an x64 hash that is another file's", [] if refused else ["taken as valid"])
     if scoop.is_file():
         data = json.loads(scoop.read_text())
         for what, bad in {"a hash that is no hash": dict(data, hash="not-a-hash"),
                           "a field Scoop does not know": dict(data, persists=data.get("persist")),
-                          "no version": {k: v for k, v in data.items() if k != "version"}}.items():
+                          "no version": {k: v for k, v in data.items() if k != "version"},
+                          **scoop_mixups(data)}.items():
             with tempfile.TemporaryDirectory() as scratch:
                 bad_path = Path(scratch) / "quarvel.json"
                 bad_path.write_text(json.dumps(bad))

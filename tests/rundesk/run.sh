@@ -1,6 +1,7 @@
 #!/bin/bash
 # scripts/run-desk as a newcomer meets it, with no terminal and no display:
-#   tests/rundesk/run.sh
+#   tests/rundesk/run.sh [--64]
+# (--64: scripts/run-desk --64, the 64-bit program in its 64-bit prefix.)
 # A first run whose search ends the desk (stood in for: the first value of
 # ecore.dat set as the search sets it, the desk ended) is started again;
 # Ctrl-C (SIGINT to the script's process group, as a terminal sends it) ends
@@ -11,6 +12,21 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 step() { say "rundesk: $*"; }
 ensure_packages "${WINE_PACKAGES[@]}" python3
+run_desk_args=()
+prefix_name=prefix
+wine_tools=wine
+case ${1:-} in
+    '') ;;
+    --64)
+        run_desk_args=(--64)
+        prefix_name=prefix64
+        # The 32-bit taskkill cannot end a 64-bit desk.
+        wine_tools=$WINE64_LOADER
+        export WINEARCH=win64
+        ensure_packages "${WINE64_PACKAGES[@]}"
+        ;;
+    *) echo "usage: $0 [--64]" >&2; exit 2 ;;
+esac
 
 WORK=$(mktemp -d /tmp/quarvel-rundesk.XXXXXX)
 export XDG_DATA_HOME=$WORK/data
@@ -20,7 +36,7 @@ finish() {
     local status=$?
     set +e
     [ -z "$group" ] || kill -KILL -- "-$group" 2>/dev/null
-    WINEPREFIX=$XDG_DATA_HOME/quarvel/prefix wineserver -k >/dev/null 2>&1
+    WINEPREFIX=$XDG_DATA_HOME/quarvel/$prefix_name wineserver -k >/dev/null 2>&1
     rm -rf "$WORK"
     exit "$status"
 }
@@ -36,7 +52,8 @@ start_run() {
     python3 -c 'import os, signal, sys
 signal.signal(signal.SIGINT, signal.SIG_DFL)
 os.setsid()
-os.execvp(sys.argv[1], sys.argv[1:])' "$QUARVEL_ROOT/scripts/run-desk" >"$1" 2>&1 </dev/null &
+os.execvp(sys.argv[1], sys.argv[1:])' "$QUARVEL_ROOT/scripts/run-desk" ${run_desk_args[@]+"${run_desk_args[@]}"} \
+        >"$1" 2>&1 </dev/null &
     group=$!
 }
 # Waits up to SECONDS for a line of the log.
@@ -80,16 +97,22 @@ quiet_after_start() {
     ! sed -n '/starting the desk/,$p' "$1" | grep -v '^quarvel: ' | grep -q .
 }
 
-install_dir=$XDG_DATA_HOME/quarvel/prefix/drive_c/Program\ Files/Quarvel
+install_dir=$XDG_DATA_HOME/quarvel/$prefix_name/drive_c/Program\ Files/Quarvel
 step "a first run"
 first=$WORK/first.log
 start_run "$first"
 wait_for "$first" 'starting the desk' 600 || { cat "$first" >&2; step "run-desk did not start the desk"; exit 1; }
 desk=$(wait_for_desk) || { cat "$first" >&2; step "no desk came up"; exit 1; }
 display=$(sed -n 's/.*virtual display of its own, :\([0-9]*\)$/\1/p' "$first")
+if [ ${#run_desk_args[@]} -gt 0 ]; then
+    # Wine runs a 64-bit program in its 64-bit loader, which Linux names.
+    check "the desk is the 64-bit program, in a 64-bit prefix" \
+        'grep -q "^#arch=win64" "$XDG_DATA_HOME/quarvel/prefix64/system.reg" &&
+         readlink "/proc/$desk/exe" | grep -q "wine64"'
+fi
 # What the search leaves once it has begun; then the desk ends, as the search ends it.
 printf ' 1 \r\nhttp://\r\nhttp://\r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n' >"$install_dir/ecore.dat"
-DISPLAY=:$display WINEPREFIX=$XDG_DATA_HOME/quarvel/prefix wine taskkill /f /im quarvel.exe \
+DISPLAY=:$display WINEPREFIX=$XDG_DATA_HOME/quarvel/$prefix_name "$wine_tools" taskkill /f /im quarvel.exe \
     </dev/null >/dev/null 2>&1
 check "the desk is started again after the first run's search" \
     'wait_for "$first" "starting the desk again" 30 && again=$(wait_for_desk "$desk")'

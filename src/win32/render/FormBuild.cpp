@@ -270,21 +270,17 @@ RECT Renderer::FormWindow::placeOf(const ui::Control& c) const {
     return place;
 }
 
-RECT Renderer::FormWindow::groupBounds(const GroupWindow& group) const {
+RECT Renderer::FormWindow::groupBounds(const std::vector<ui::Control*>& members) const {
     RECT bounds{};
-    for (const ControlWindow* box : group.boxes()) {
-        RECT r = designedRect(box->control);
+    for (const ui::Control* c : members) {
+        RECT r = designedRect(*c);
         UnionRect(&bounds, &bounds, &r);
     }
     return bounds;
 }
 
 void Renderer::FormWindow::createGroup(const std::vector<ui::Control*>& members, DWORD groupStyle) {
-    RECT bounds{};
-    for (const ui::Control* c : members) {
-        RECT r = designedRect(*c);
-        UnionRect(&bounds, &bounds, &r);
-    }
+    RECT bounds = groupBounds(members);
     std::vector<ControlWindow*> boxes;
     for (ui::Control* c : members) {
         auto window = std::make_unique<ControlWindow>(*this, *c);
@@ -367,7 +363,9 @@ void Renderer::FormWindow::dpiChanged(int newDpi, const RECT* suggested) {
 
 void Renderer::FormWindow::relayout() {
     for (const auto& group : groups_) {
-        RECT bounds = groupBounds(*group);
+        std::vector<ui::Control*> members;
+        for (ControlWindow* box : group->boxes()) members.push_back(&box->control);
+        RECT bounds = groupBounds(members);
         for (ControlWindow* box : group->boxes()) {
             box->cell = designedRect(box->control);
             OffsetRect(&box->cell, -bounds.left, -bounds.top);

@@ -470,7 +470,7 @@ private:
     RECT designedRect(const ui::Control& c) const;
     RECT placeOf(const ui::Control& c) const;
     // A group's window covers its boxes' places.
-    RECT groupBounds(const GroupWindow& group) const;
+    RECT groupBounds(const std::vector<ui::Control*>& members) const;
     // The tool of a control, its text kept in `text` while the tool is sent.
     TOOLINFOW toolOf(const ControlWindow& c, std::wstring& text) const;
     void addTool(ControlWindow& c);
