@@ -28,6 +28,18 @@ constexpr const char* kSystemInfoProgram = "msinfo32.exe";
 constexpr unsigned long kRegString = 1;
 constexpr unsigned long kRegNumber = 4;
 
+// A value of the system's own keys, which 64-bit Windows keeps in its 64-bit
+// view: a path there that names System32 means the 64-bit one. A 32-bit desk
+// there falls back on what its own view (WOW6432Node) holds.
+bool SystemKeyValue(const Platform& platform, const char* key, const char* name, std::string& keyVal) {
+    if (GetKeyValue(platform.registry, RegistryRoot::LocalMachine, key, name, keyVal, RegistryView::System)) {
+        keyVal = NativeSystemPath(platform.files, keyVal);
+        return true;
+    }
+    return platform.files.runsUnderWow64() &&
+           GetKeyValue(platform.registry, RegistryRoot::LocalMachine, key, name, keyVal, RegistryView::Own);
+}
+
 std::string VersionLine() {
     return "Version " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
            std::to_string(kVersionRevision);
@@ -51,8 +63,8 @@ void RegistryValueText(const RegistryValue& value, std::string& keyVal) {
 }
 
 bool GetKeyValue(Registry& registry, RegistryRoot keyRoot, const std::string& keyName, const std::string& subKeyRef,
-                 std::string& keyVal) {
-    std::optional<RegistryValue> value = registry.queryRegistryValue(keyRoot, keyName, subKeyRef);
+                 std::string& keyVal, RegistryView view) {
+    std::optional<RegistryValue> value = registry.queryRegistryValue(keyRoot, keyName, subKeyRef, view);
     if (!value) {
         keyVal.clear();
         return false;
@@ -136,14 +148,13 @@ void frmAbout::StartSysInfo() {
             platform.dialogs.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
     };
     std::string path;
-    if (GetKeyValue(platform.registry, RegistryRoot::LocalMachine, kMsinfoKey, "PATH", path)) return start(path);
+    if (SystemKeyValue(platform, kMsinfoKey, "PATH", path)) return start(path);
     std::string folder;
-    if (GetKeyValue(platform.registry, RegistryRoot::LocalMachine, kMsinfoLocationKey, "MSINFO", folder) &&
+    if (SystemKeyValue(platform, kMsinfoLocationKey, "MSINFO", folder) &&
         platform.files.isOrdinaryFile(folder + "\\MSINFO32.EXE"))
         return start(folder + "\\MSINFO32.EXE");
-    std::string system = platform.files.systemDirectory();
-    if (!system.empty() && platform.files.isOrdinaryFile(system + '\\' + kSystemInfoProgram))
-        return start(system + '\\' + kSystemInfoProgram);
+    std::string system = SystemProgram(platform.files, kSystemInfoProgram);
+    if (!system.empty()) return start(system);
     platform.dialogs.messageBox(*this, kUnavailable, kDeskCaption, MessageBoxKind::Ok);
 }
 

@@ -34,10 +34,10 @@ private:
     Desk& desk_;
 };
 
-// Reads a text value of the registry into `keyVal`; false, with `keyVal`
-// emptied, when the key or the value is not there.
+// Reads a text value of the registry's view given into `keyVal`; false,
+// with `keyVal` emptied, when the key or the value is not there.
 bool GetKeyValue(Registry& registry, RegistryRoot keyRoot, const std::string& keyName, const std::string& subKeyRef,
-                 std::string& keyVal);
+                 std::string& keyVal, RegistryView view);
 
 // What GetKeyValue makes of a value's bytes: the terminating zero dropped,
 // a string as it is, a 32-bit number as "&h" and its bytes in hexadecimal

@@ -239,7 +239,8 @@ int Form1::slotNumberOf(const ui::Control* control) const {
 
 void Form1::DrawSlotIcon(int n, const std::string& path) {
     if (n < 1 || n > kSlotCount) return;
-    slot(n).setPicture(ui::Picture::shellIcon(desk_.platform.shell.shellIcon(path)));
+    const Platform& platform = desk_.platform;
+    slot(n).setPicture(ui::Picture::shellIcon(platform.shell.shellIcon(ReachablePath(platform.files, path))));
 }
 
 void Form1::ShowMode(const char* word, const char* hint) {
@@ -334,7 +335,7 @@ void Form1::LookUpIcons(const SlotTable& paths) {
     for (int n = 1; n <= kSlotCount; ++n) {
         if (paths[n].empty()) continue;
         slot(n).setPicture(ui::Picture::none());
-        asked.push_back(paths[n]);
+        asked.push_back(ReachablePath(desk_.platform.files, paths[n]));
         slots.push_back(n);
     }
     iconsPending_ += static_cast<int>(slots.size());

@@ -18,7 +18,7 @@ bool HasDriveLetter(const std::string& path) {
 std::string FolderOf(Files& files, Shell& shell, SystemFolder folder) {
     switch (folder) {
         case SystemFolder::Windows: return files.windowsDirectory();
-        case SystemFolder::System: return files.systemDirectory();
+        case SystemFolder::System: return NativeSystemDirectory(files);
         case SystemFolder::ProgramFiles: return shell.shellFolder(ShellFolder::ProgramFiles);
         case SystemFolder::LocalAppData: return shell.shellFolder(ShellFolder::LocalAppData);
         case SystemFolder::None: break;
@@ -38,18 +38,24 @@ std::optional<AccessoryStart> FindAccessory(Files& files, Shell& shell, const Ac
         if (files.isOrdinaryFile(path)) return AccessoryStart{Quoted(path), path};
     }
     for (const AccessoryPlace& place : accessory.laterPlaces) {
-        // A folder the system does not name would leave a path rooted on
-        // whatever drive is current.
-        std::string folder = FolderOf(files, shell, place.folder);
-        if (folder.empty()) continue;
-        std::string path = folder + '\\' + place.name;
-        if (!files.isOrdinaryFile(path)) continue;
+        std::string path;
+        if (place.folder == SystemFolder::System) {
+            path = SystemProgram(files, place.name);
+        } else {
+            // A folder the system does not name would leave a path rooted on
+            // whatever drive is current.
+            std::string folder = FolderOf(files, shell, place.folder);
+            if (!folder.empty() && files.isOrdinaryFile(folder + '\\' + place.name)) path = folder + '\\' + place.name;
+        }
+        if (path.empty()) continue;
         if (!accessory.checksDrive) return AccessoryStart{Quoted(path), path};
         // A desk run from a share checks the drive Windows lies on.
         std::string drive = HasDriveLetter(deskDir) ? deskDir.substr(0, 2) : files.windowsDirectory().substr(0, 2);
         // /k keeps the console, and the report in it, until the user closes
         // it; the interpreter takes off the outer quotes and runs the rest.
-        std::string interpreter = files.systemDirectory() + '\\' + kInterpreter;
+        // It is the one beside the tool: a 32-bit interpreter would not see
+        // the 64-bit folder by its usual name.
+        std::string interpreter = path.substr(0, path.rfind('\\') + 1) + kInterpreter;
         return AccessoryStart{Quoted(interpreter) + " /k \"" + Quoted(path) + ' ' + drive + '"', interpreter, true};
     }
     return std::nullopt;

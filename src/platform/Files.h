@@ -3,6 +3,7 @@
 // rooted on the current drive ("\_ap.dat") or relative to the current
 // directory; the system resolves them as Windows does.
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ public:
     // The Windows folder itself ("C:\WINDOWS"), where the system keeps the
     // programs of its own that every version has had there.
     virtual std::string windowsDirectory() = 0;
+    // Whether the desk runs as a 32-bit program on 64-bit Windows. There the
+    // system shows it a 32-bit world: systemDirectory() is SysWOW64 in truth,
+    // "Program Files" is "Program Files (x86)", and the system's own 64-bit
+    // folder is reached only as "Sysnative" in the Windows folder. False on
+    // 32-bit Windows and for the 64-bit program, which see the system as is.
+    virtual bool runsUnderWow64() = 0;
     // The current directory of the current drive, as a full path ("C:\x").
     virtual std::string currentDirectory() = 0;
     // Makes a directory current and its drive the current drive.
@@ -108,5 +115,67 @@ public:
     virtual std::optional<std::string> writeNewFile(const std::string& folder, const std::string& fullName,
                                                     const std::string& bytes) = 0;
 };
+
+// A path as the 64-bit system means it, put so that a program of `wow64`
+// reaches the same file: under WOW64 a path into "<windows>\System32" goes
+// through "<windows>\Sysnative", which the system does not redirect. Any
+// other path, and every path where there is no redirection, stays as it is.
+inline std::string NativeSystemPath(const std::string& path, const std::string& windows, bool wow64) {
+    if (!wow64 || windows.empty()) return path;
+    const std::string system = windows + "\\System32";
+    if (path.size() < system.size()) return path;
+    for (size_t i = 0; i < system.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[i])) != std::tolower(static_cast<unsigned char>(system[i])))
+            return path;
+    if (path.size() > system.size() && path[system.size()] != '\\') return path;
+    return windows + "\\Sysnative" + path.substr(system.size());
+}
+
+inline std::string NativeSystemPath(Files& files, const std::string& path) {
+    return NativeSystemPath(path, files.windowsDirectory(), files.runsUnderWow64());
+}
+
+// The system's own folder as the user's Windows has it, by a name this
+// program can open: "Sysnative" for a 32-bit desk on 64-bit Windows, where
+// the name of System32 leads to SysWOW64; the system folder elsewhere.
+inline std::string NativeSystemDirectory(Files& files) {
+    std::string windows = files.windowsDirectory();
+    if (files.runsUnderWow64() && !windows.empty()) return windows + "\\Sysnative";
+    return files.systemDirectory();
+}
+
+// A path the user's Windows has a file at, by a name this program reaches
+// that file by: under WOW64 a path into System32 that the 32-bit view lacks
+// (a 64-bit system program that a listing by the 64-bit interpreter found)
+// goes through "Sysnative". Any other path stays as it is, unlooked at.
+inline std::string ReachablePath(Files& files, const std::string& path) {
+    std::string native = NativeSystemPath(files, path);
+    if (native == path || files.isOrdinaryFile(path) || !files.isOrdinaryFile(native)) return path;
+    return native;
+}
+
+// A program of the system's own folder, by a path that opens it: in the
+// system folder this program is shown first; then, for a 32-bit desk on
+// 64-bit Windows, in the real one through "Sysnative", which alone has the
+// 64-bit system's own tools (its defragmenter's window, dfrgui.exe). Empty
+// when neither has it.
+inline std::string SystemProgram(Files& files, const std::string& name) {
+    std::string shown = files.systemDirectory();
+    if (!shown.empty() && files.isOrdinaryFile(shown + '\\' + name)) return shown + '\\' + name;
+    std::string native = NativeSystemDirectory(files);
+    if (native != shown && !native.empty() && files.isOrdinaryFile(native + '\\' + name))
+        return native + '\\' + name;
+    return {};
+}
+
+// The same the other way round, for a program that must be the system's own
+// kind: the 64-bit one where there is one (through "Sysnative" from a 32-bit
+// desk), else the one of the system folder this program is shown.
+inline std::string NativeSystemProgram(Files& files, const std::string& name) {
+    std::string native = NativeSystemDirectory(files), shown = files.systemDirectory();
+    for (const std::string& folder : {native, shown})
+        if (!folder.empty() && files.isOrdinaryFile(folder + '\\' + name)) return folder + '\\' + name;
+    return {};
+}
 
 }  // namespace quarvel

@@ -35,7 +35,8 @@ public:
     // a slot's start is reported by its code as startProcess's is.
     virtual unsigned long startShortcut(const std::string& shortcut, const std::string& directory) = 0;
     virtual std::string describeError(unsigned long code) = 0;
-    // Runs a batch file by the system's own command interpreter in a hidden
+    // Runs a batch file by the system's own command interpreter (the 64-bit
+    // one on 64-bit Windows, whichever program asks) in a hidden
     // window, started in `startDirectory`, and waits for its end while window
     // messages are handled. One still running after the bound is ended, and
     // so is one still running when the desk ends. The program's own current

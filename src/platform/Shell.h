@@ -2,11 +2,13 @@
 // The shell: program icons, documents opened by their association,
 // shortcuts and the folders it keeps for programs.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarvel {
@@ -36,6 +38,37 @@ struct ShortcutRead {
     // target is; empty where it names none.
     std::string workingFolder;
 };
+
+// A path a shortcut keeps with variables in it ("%ProgramFiles%\App\app.exe"),
+// made ready to be expanded as the 64-bit shell expands it, for a 32-bit
+// desk on 64-bit Windows: the program folders there are the 64-bit ones,
+// which such a desk finds as %ProgramW6432% and %CommonProgramW6432%, its own
+// %ProgramFiles% being "Program Files (x86)". Every other variable is the
+// same in both, and stays.
+inline std::string WithNativeVariables(const std::string& stored) {
+    static constexpr const char* kNative[][2] = {
+        {"%PROGRAMFILES%", "%ProgramW6432%"},
+        {"%COMMONPROGRAMFILES%", "%CommonProgramW6432%"},
+    };
+    std::string out;
+    for (size_t i = 0; i < stored.size();) {
+        bool replaced = false;
+        for (const auto& [name, native] : kNative) {
+            std::string_view n(name);
+            if (stored.size() - i < n.size()) continue;
+            bool same = true;
+            for (size_t k = 0; k < n.size() && same; ++k)
+                same = std::toupper(static_cast<unsigned char>(stored[i + k])) == n[k];
+            if (!same) continue;
+            out += native;
+            i += n.size();
+            replaced = true;
+            break;
+        }
+        if (!replaced) out += stored[i++];
+    }
+    return out;
+}
 
 // What a bounded reading of shortcuts got through: one entry for each of the
 // first shortcuts, in the order given, and whether it read them all.

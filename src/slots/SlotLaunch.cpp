@@ -27,7 +27,8 @@ void SlotClick(Desk& desk, int n) {
                                     MessageBoxKind::OkExclamation);
         return;
     }
-    std::string path = paths.value[n];
+    // The slot keeps the path as the user's Windows names it.
+    std::string path = ReachablePath(platform.files, paths.value[n]);
     desk.form1.SlotUsed(n);
     const CoreSettings& core = settings.value;
     Voice voice(platform, dir, core);

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace quarvel::fake {
 
 FileRead FakeFiles::readFile(const std::string& name) {
-    std::string full = machine_.resolve(name);
+    std::string full = machine_.seenByDesk(machine_.resolve(name));
     if (machine_.unreadable_.count(full)) return {FileRead::Failed, {}};
     if (!machine_.dirs_.count(full[0])) return {FileRead::Missing, {}};
     fs::path p = machine_.hostPath(full);
@@ -73,7 +73,7 @@ bool FakeFiles::finishWrite(const std::string& name) {
 
 bool FakeFiles::isOrdinaryFile(const std::string& name) {
     if (name.find_first_of("*?") != std::string::npos) return false;
-    std::string full = machine_.resolve(name);
+    std::string full = machine_.seenByDesk(machine_.resolve(name));
     if (!machine_.dirs_.count(full[0]) || machine_.hidden_.count(full)) return false;
     return fs::is_regular_file(machine_.hostPath(full));
 }

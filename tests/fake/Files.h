@@ -24,6 +24,7 @@ public:
     std::string programDirectory() override { return machine_.programDir_; }
     std::string systemDirectory() override { return "C:\\WINDOWS\\system32"; }
     std::string windowsDirectory() override { return "C:\\WINDOWS"; }
+    bool runsUnderWow64() override { return machine_.wow64; }
     std::string currentDirectory() override { return machine_.dirs_.at(machine_.drive_); }
     bool setCurrentDirectory(const std::string& path) override;
     bool setDriveDirectory(char drive, const std::string& path) override;

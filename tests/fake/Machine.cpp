@@ -80,6 +80,20 @@ std::string FakeMachine::resolve(const std::string& name) const {
     return Normalise(drive_, dirs_.at(drive_).substr(2) + "\\" + n);
 }
 
+std::string FakeMachine::seenByDesk(const std::string& full) const {
+    if (!wow64) return full;
+    auto under = [&](const std::string& folder) {
+        if (full.size() < folder.size()) return false;
+        for (size_t i = 0; i < folder.size(); ++i)
+            if (Upper(full[i]) != Upper(folder[i])) return false;
+        return full.size() == folder.size() || full[folder.size()] == '\\';
+    };
+    const std::string system = "C:\\WINDOWS\\system32", native = "C:\\WINDOWS\\Sysnative";
+    if (under(system)) return "C:\\WINDOWS\\SysWOW64" + full.substr(system.size());
+    if (under(native)) return system + full.substr(native.size());
+    return full;
+}
+
 fs::path FakeMachine::hostPath(const std::string& full) const {
     fs::path p = root_ / std::string(1, full[0]);
     std::istringstream in(full.substr(2));

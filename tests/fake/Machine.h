@@ -171,6 +171,18 @@ public:
     std::map<std::tuple<RegistryRoot, std::string, std::string>, RegistryValue> registryValues;
     std::optional<RaisedError> registryRaises;
     int registryWrites = 0;
+
+    // --- a 32-bit desk on 64-bit Windows ---
+    // The desk runs under WOW64. Its file reads and checks of
+    // "C:\WINDOWS\system32" then land in "C:\WINDOWS\SysWOW64", and
+    // "C:\WINDOWS\Sysnative" reaches the real system32, as Windows redirects
+    // them; a set-up's own put and makeDir name the folders as they are.
+    bool wow64 = false;
+    // What reads of the registry's 64-bit view find under WOW64, where
+    // `registryValues` is what the 32-bit view (WOW6432Node) holds.
+    std::map<std::tuple<RegistryRoot, std::string, std::string>, RegistryValue> nativeRegistryValues;
+    // A resolved full name as the desk's own file calls reach it.
+    std::string seenByDesk(const std::string& full) const;
     // How long the command interpreter takes to list a drive, in virtual
     // seconds, and the drives whose listing never ends.
     double listingSeconds = 3;

@@ -22,7 +22,7 @@ unsigned long FakeProcesses::startProcess(const std::string& commandLine, ShowCo
                                           const std::string& workingDirectory) {
     if (machine_.startError_ != 0) return machine_.startError_;
     std::string folder = workingDirectory.empty() ? files_.currentDirectory() : machine_.resolve(workingDirectory);
-    if (!machine_.isDirectory(folder)) return 267;  // the directory name is invalid
+    if (!machine_.isDirectory(machine_.seenByDesk(folder))) return 267;  // the directory name is invalid
     machine_.started.push_back({commandLine, show, folder, machine_.now_});
     return 0;
 }

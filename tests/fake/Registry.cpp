@@ -12,9 +12,11 @@ long FakeRegistry::setRegistryString(RegistryRoot root, const std::string& key, 
 }
 
 std::optional<RegistryValue> FakeRegistry::queryRegistryValue(RegistryRoot root, const std::string& key,
-                                                             const std::string& name) {
-    auto it = machine_.registryValues.find({root, key, name});
-    if (it == machine_.registryValues.end() || it->second.bytes.size() > 1024) return std::nullopt;
+                                                             const std::string& name, RegistryView view) {
+    const auto& values =
+        machine_.wow64 && view == RegistryView::System ? machine_.nativeRegistryValues : machine_.registryValues;
+    auto it = values.find({root, key, name});
+    if (it == values.end() || it->second.bytes.size() > 1024) return std::nullopt;
     return it->second;
 }
 

@@ -137,7 +137,7 @@ TEST(GetKeyValue, CutsTheTerminatorAndTellsTheTypesApart) {
     }
     fake::FakePlatform os;
     std::string keyVal = "stale";
-    EXPECT_FALSE(GetKeyValue(os, RegistryRoot::LocalMachine, "SOFTWARE\\None", "X", keyVal));
+    EXPECT_FALSE(GetKeyValue(os, RegistryRoot::LocalMachine, "SOFTWARE\\None", "X", keyVal, RegistryView::System));
     EXPECT_EQ(keyVal, "");
 }
 

@@ -265,6 +265,14 @@ std::string Win32Files::systemDirectory() {
     return std::string(directory, length);
 }
 
+bool ProcessRunsUnderWow64() {
+    using IsWow64 = BOOL(WINAPI*)(HANDLE, BOOL*);
+    auto isWow64 = reinterpret_cast<IsWow64>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+    BOOL wow64 = FALSE;
+    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
 std::string Win32Files::windowsDirectory() {
     char directory[MAX_PATH];
     // The system's, not the private one a terminal server gives each user.

@@ -10,6 +10,10 @@
 
 namespace quarvel::win32 {
 
+// Whether this process is a 32-bit one on 64-bit Windows, as the system
+// says; false where the system has no such question (before XP SP2).
+bool ProcessRunsUnderWow64();
+
 class Win32Files final : public Files {
 public:
     // The look for files waits for its worker on the clock, messages handled.
@@ -24,6 +28,7 @@ public:
     std::string programDirectory() override;
     std::string systemDirectory() override;
     std::string windowsDirectory() override;
+    bool runsUnderWow64() override { return ProcessRunsUnderWow64(); }
     std::string currentDirectory() override;
     bool setCurrentDirectory(const std::string& path) override;
     bool setDriveDirectory(char drive, const std::string& path) override;

@@ -84,10 +84,10 @@ BatchRun Win32Processes::runBatch(const std::string& batchFile, const std::strin
                                   double boundSeconds) {
     // The interpreter by its full path: a bare name is looked for in the
     // current directory first, and that is the root of the drive being
-    // listed, a stick's perhaps.
-    std::string system = files_.systemDirectory();
-    if (system.empty()) return BatchRun::NotStarted;
-    std::string interpreter = system + "\\cmd.exe";
+    // listed, a stick's perhaps. On 64-bit Windows the 64-bit one: the
+    // 32-bit one's dir would list SysWOW64 as System32.
+    std::string interpreter = NativeSystemProgram(files_, "cmd.exe");
+    if (interpreter.empty()) return BatchRun::NotStarted;
     // With /s the interpreter takes off the outer pair of quotes and runs the
     // rest as it stands, the quoted batch path included. Input comes from
     // nul, so a batch that asks for input cannot hang. With /u what dir

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "win32/Handle.h"
+#include "win32/services/Files.h"
 
 namespace quarvel::win32 {
 
@@ -29,11 +30,14 @@ long Win32Registry::setRegistryString(RegistryRoot root, const std::string& key,
 }
 
 std::optional<RegistryValue> Win32Registry::queryRegistryValue(RegistryRoot root, const std::string& key,
-                                                               const std::string& name) {
+                                                               const std::string& name, RegistryView view) {
     // Read access is all a query needs; asking for more fails for every
-    // user who is not an administrator.
+    // user who is not an administrator. The 64-bit view is asked for only
+    // under WOW64: Windows 2000 refuses the flag.
+    REGSAM access = KEY_QUERY_VALUE;
+    if (view == RegistryView::System && ProcessRunsUnderWow64()) access |= KEY_WOW64_64KEY;
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(RootKey(root), key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(RootKey(root), key.c_str(), 0, access, &opened) != ERROR_SUCCESS)
         return std::nullopt;
     KeyHandle keyHandle(opened);
     char buffer[1024] = {};

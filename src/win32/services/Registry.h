@@ -14,7 +14,7 @@ public:
     long setRegistryString(RegistryRoot root, const std::string& key, const std::string& name,
                            const std::string& data) override;
     std::optional<RegistryValue> queryRegistryValue(RegistryRoot root, const std::string& key,
-                                                   const std::string& name) override;
+                                                   const std::string& name, RegistryView view) override;
 };
 
 }  // namespace quarvel::win32

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "search/ShortcutFile.h"
 #include "win32/AnsiText.h"
 
 namespace quarvel::win32 {
@@ -35,6 +36,19 @@ ShellIcon ShellIconOf(const std::string& path, bool& ownIcon) {
     if (list == 0) return {};
     ownIcon = !IsProgramFile(path) || ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0) > 0;
     return {static_cast<std::uintptr_t>(list), info.iIcon};
+}
+
+// A path with variables expanded, the 64-bit program folders taken for the
+// program folders under WOW64; as it stands when it cannot be expanded.
+std::wstring ExpandedAsShellDoes(const std::wstring& path, bool wow64) {
+    std::wstring asked = path;
+    if (wow64)
+        if (std::optional<std::wstring> native = Widened(WithNativeVariables(Utf8Of(path)), CP_UTF8)) asked = *native;
+    std::wstring expanded(MAX_PATH * 4, L'\0');
+    DWORD n = ExpandEnvironmentStringsW(asked.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+    if (n == 0 || n > expanded.size()) return path;
+    expanded.resize(n - 1);
+    return expanded;
 }
 
 }  // namespace
@@ -188,8 +202,19 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
     // whose program has gone is to be refused, not repaired.
     wchar_t target[MAX_PATH * 2] = L"";
     HRESULT result = link.get()->GetPath(target, MAX_PATH * 2, nullptr, 0);
+    // A shortcut that keeps its target with variables was expanded by the
+    // loading with this program's own, which under WOW64 are the 32-bit
+    // world's: "%ProgramFiles%" would lead to "Program Files (x86)", where
+    // the program the 64-bit shell starts is not. It is expanded again as
+    // that shell expands it, from the stored path, which is read from the
+    // file itself: not every shell hands it out.
+    const bool wow64 = files_.runsUnderWow64();
+    std::optional<std::wstring> stored;
+    if (wow64)
+        if (std::optional<std::string> kept = StoredVariableTarget(files_.readFile(shortcut).bytes))
+            stored = Widened(*kept, CP_UTF8);
     // S_FALSE: a shell item or a web address, no file.
-    if (result != S_OK || !target[0]) {
+    if ((result != S_OK || !target[0]) && !stored) {
         read.target = std::string();
         return read;
     }
@@ -201,10 +226,11 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
         read.arguments = Utf8Of(arguments);
     }
     wchar_t folder[MAX_PATH * 2] = L"";
-    if (SUCCEEDED(link.get()->GetWorkingDirectory(folder, MAX_PATH * 2)) && folder[0]) {
-        wchar_t expanded[MAX_PATH * 2] = L"";
-        DWORD n = ExpandEnvironmentStringsW(folder, expanded, MAX_PATH * 2);
-        read.workingFolder = AnsiPath(n > 0 && n <= MAX_PATH * 2 ? expanded : folder);
+    if (SUCCEEDED(link.get()->GetWorkingDirectory(folder, MAX_PATH * 2)) && folder[0])
+        read.workingFolder = NativeSystemPath(files_, AnsiPath(ExpandedAsShellDoes(folder, wow64)));
+    if (stored) {
+        read.target = NativeSystemPath(files_, AnsiPath(ExpandedAsShellDoes(*stored, true)));
+        return read;
     }
     // The item list names the target as the shell knows it. The path may
     // have been kept in the ANSI code page of whoever made the shortcut,
@@ -215,11 +241,11 @@ ShortcutRead Win32Shell::readLink(const std::string& shortcut) {
         BOOL named = SHGetPathFromIDListW(items, listed);
         CoTaskMemFree(items);
         if (named && listed[0]) {
-            read.target = AnsiPath(listed);
+            read.target = NativeSystemPath(files_, AnsiPath(listed));
             return read;
         }
     }
-    read.target = AnsiPath(target);
+    read.target = NativeSystemPath(files_, AnsiPath(target));
     return read;
 }
 
