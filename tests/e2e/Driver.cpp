@@ -336,8 +336,17 @@ HWND ChildWithText(HWND parent, const char* cls, const std::string& text) {
 }
 
 std::string MessageBoxText(HWND box) {
-    HWND text = Child(box, 0xFFFF);
-    return text ? Text(text) : std::string();
+    // A box that shows is not always a box filled in yet: on a busy machine
+    // its text comes a moment after it.
+    std::string said;
+    WaitUntil(
+        [&] {
+            HWND text = Child(box, 0xFFFF);
+            said = text ? Text(text) : std::string();
+            return !said.empty() || !IsWindow(box);
+        },
+        Millis(2000), Millis(20));
+    return said;
 }
 
 bool ChooseInOpenDialog(HWND dialog, const std::string& path) {
